@@ -1,0 +1,21 @@
+// Putting a request frame on the line and taking its answer off it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "cvclient/link/port_operations.h"
+
+namespace corvane::link {
+
+// Purges the receive side, then writes the frame in one call. A payload longer than a frame can
+// carry is refused with 20 before anything is written. Returns 0, 15, 16 or 20.
+int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction, std::string_view payload);
+
+// Reads one answer: ends as soon as the whole frame has arrived, or at the read time-out.
+// data must hold length + 1 bytes; longer answers give 53. Returns 0, 7, 15, 17, 53..56.
+int ReceiveAnswer(PortOperations& port, uint8_t function, uint8_t subfunction, char* data,
+                  size_t dataCapacity, uint32_t& length, uint8_t& status);
+
+}  // namespace corvane::link
