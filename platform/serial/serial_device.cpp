@@ -35,8 +35,9 @@ speed_t SpeedConstant(uint32_t baud) {
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: a wait rounded down would end the read before its time-out.
 int RemainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? int(left.count()) : 0;
 }
 
