@@ -12,7 +12,9 @@
 namespace corvane::platform {
 namespace {
 
-std::string Failure(const std::string& what, int err) { return what + ": " + std::strerror(err); }
+std::string Failure(const std::string& what, int err) {
+    return what + ": " + std::strerror(err);
+}
 
 bool WriteAll(int fd, std::string_view content) {
     while (!content.empty()) {
@@ -29,7 +31,8 @@ bool WriteAll(int fd, std::string_view content) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, std::string& error) {
     const std::filesystem::path target(path);
-    const auto dir = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    const auto dir =
+        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {

@@ -5,7 +5,9 @@
 namespace corvane::platform {
 namespace {
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool IsBelow(std::string_view path, std::string_view parent) {
     return path.size() > parent.size() && path[parent.size()] == '\\' &&
@@ -44,13 +46,18 @@ void HiveKey::SetValue(std::string_view name, const RegistryValue& value) {
 }
 
 bool HiveKey::RemoveValue(std::string_view name) {
-    const auto n = std::erase_if(values, [&](const NamedValue& v) { return SameName(v.name, name); });
+    const auto n =
+        std::erase_if(values, [&](const NamedValue& v) { return SameName(v.name, name); });
     return n > 0;
 }
 
-HiveKey* Hive::FindKey(std::string_view path) { return Find(keys, path); }
+HiveKey* Hive::FindKey(std::string_view path) {
+    return Find(keys, path);
+}
 
-const HiveKey* Hive::FindKey(std::string_view path) const { return Find(keys, path); }
+const HiveKey* Hive::FindKey(std::string_view path) const {
+    return Find(keys, path);
+}
 
 bool Hive::KeyExists(std::string_view path) const {
     return std::any_of(keys.begin(), keys.end(), [&](const HiveKey& k) {

@@ -19,10 +19,10 @@ enum class ValueKind { Text, ExpandText, Dword, Other };
 
 struct RegistryValue {
     ValueKind kind = ValueKind::Text;
-    std::string text;                  // Text, ExpandText: UTF-8, no zero byte
-    uint32_t dword = 0;                // Dword
-    uint32_t otherType = kRegBinary;   // Other: the registry type number
-    std::vector<uint8_t> bytes;        // Other: the data as stored
+    std::string text;                 // Text, ExpandText: UTF-8, no zero byte
+    uint32_t dword = 0;               // Dword
+    uint32_t otherType = kRegBinary;  // Other: the registry type number
+    std::vector<uint8_t> bytes;       // Other: the data as stored
 
     static RegistryValue Text(std::string_view s) { return Make(ValueKind::Text, s); }
     static RegistryValue ExpandText(std::string_view s) { return Make(ValueKind::ExpandText, s); }
@@ -39,7 +39,7 @@ struct RegistryValue {
     }
     bool operator==(const RegistryValue&) const = default;
 
-private:
+  private:
     static RegistryValue Make(ValueKind kind, std::string_view s) {
         RegistryValue v;
         v.kind = kind;

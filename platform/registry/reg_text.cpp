@@ -140,8 +140,9 @@ std::optional<RegistryValue> ParseData(std::string_view s, std::string& why) {
         s.remove_prefix(3);
         if (s.starts_with('(')) {
             const size_t close = s.find("):");
-            const auto t = close == std::string_view::npos ? std::nullopt
-                                                           : ParseHexNumber(s.substr(1, close - 1), 8);
+            const auto t = close == std::string_view::npos
+                               ? std::nullopt
+                               : ParseHexNumber(s.substr(1, close - 1), 8);
             if (!t) {
                 why = "hex type not readable";
                 return std::nullopt;

@@ -59,9 +59,12 @@ Hive HiveFile::Load(std::string& error) const {
     error.clear();
     std::string text;
     switch (ReadWholeFile(path_, text, error)) {
-        case ReadResult::Missing: return {};
-        case ReadResult::Failed: return {};
-        case ReadResult::Ok: break;
+        case ReadResult::Missing:
+            return {};
+        case ReadResult::Failed:
+            return {};
+        case ReadResult::Ok:
+            break;
     }
     HiveParse parsed = ParseHive(text);
     error = Describe(path_, parsed.errors);
@@ -78,8 +81,7 @@ bool HiveFile::Update(const std::function<bool(Hive&)>& change, Hive& result,
         error.clear();
         return false;
     }
-    if (!parsed.errors.empty() && !ReplaceFileAtomically(path_ + ".bad", text, error))
-        return false;
+    if (!parsed.errors.empty() && !ReplaceFileAtomically(path_ + ".bad", text, error)) return false;
     if (!ReplaceFileAtomically(path_, FormatHive(parsed.hive), error)) return false;
     error.clear();
     result = std::move(parsed.hive);
@@ -102,7 +104,9 @@ void RegistryKey::Refresh(const Hive& hive) {
     values_ = key ? key->values : std::vector<NamedValue>{};
 }
 
-bool RegistryKey::ValueExists(std::string_view name) const { return ReadValue(name).has_value(); }
+bool RegistryKey::ValueExists(std::string_view name) const {
+    return ReadValue(name).has_value();
+}
 
 std::optional<RegistryValue> RegistryKey::ReadValue(std::string_view name) const {
     for (const auto& v : values_)

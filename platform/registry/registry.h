@@ -17,7 +17,7 @@ inline constexpr std::string_view kLocalMachine = "HKEY_LOCAL_MACHINE";
 
 // The hive file of one root. A missing file is an empty hive.
 class HiveFile {
-public:
+  public:
     HiveFile(std::string path, std::string root) : path_(std::move(path)), root_(std::move(root)) {}
 
     const std::string& Path() const { return path_; }
@@ -34,7 +34,7 @@ public:
     // The file and its directory may be written (the key may be opened with full access).
     bool Writable() const;
 
-private:
+  private:
     bool Store(const Hive& hive, bool keepOld, std::string& error) const;
 
     std::string path_;
@@ -43,7 +43,7 @@ private:
 
 // An open key: a copy of its values as the file held them at the open, refreshed by each write.
 class RegistryKey {
-public:
+  public:
     const std::string& FullPath() const { return path_; }
     bool ValueExists(std::string_view name) const;
     std::optional<RegistryValue> ReadValue(std::string_view name) const;
@@ -59,10 +59,12 @@ public:
     // What went wrong last: a corrupt file (read as far as it parsed) or a failed write.
     const std::string& ErrorText() const { return error_; }
 
-private:
+  private:
     friend class Registry;
     RegistryKey(HiveFile file, std::string path, std::vector<NamedValue> values, std::string error)
-        : file_(std::move(file)), path_(std::move(path)), values_(std::move(values)),
+        : file_(std::move(file)),
+          path_(std::move(path)),
+          values_(std::move(values)),
           error_(std::move(error)) {}
     void Refresh(const Hive& hive);
 
@@ -73,7 +75,7 @@ private:
 };
 
 class Registry {
-public:
+  public:
     explicit Registry(std::string hivePath = DefaultHivePath(),
                       std::string root = std::string(kLocalMachine))
         : file_(std::move(hivePath), std::move(root)) {}
@@ -94,7 +96,7 @@ public:
     // What went wrong last: a corrupt file (read as far as it parsed), a failed write, a bad path.
     const std::string& ErrorText() const { return error_; }
 
-private:
+  private:
     HiveFile file_;
     std::string error_;
 };

@@ -20,8 +20,12 @@ std::string Unescape(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 1 < s.size()) {
             const char n = s[i + 1];
-            const char* to = n == 's' ? " " : n == 'n' ? "\n" : n == 't' ? "\t" : n == 'r' ? "\r"
-                             : n == '\\' ? "\\" : nullptr;
+            const char* to = n == 's'    ? " "
+                             : n == 'n'  ? "\n"
+                             : n == 't'  ? "\t"
+                             : n == 'r'  ? "\r"
+                             : n == '\\' ? "\\"
+                                         : nullptr;
             if (to) {
                 out += to;
                 ++i;
@@ -54,8 +58,10 @@ std::optional<std::vector<std::string>> SplitExec(std::string_view exec) {
             cur.clear();
             inArg = false;
         } else {
-            if (c == '"') quoted = true;
-            else cur += c;
+            if (c == '"')
+                quoted = true;
+            else
+                cur += c;
             inArg = true;
         }
     }
@@ -102,11 +108,16 @@ DesktopEntry ParseDesktopEntry(std::string_view text, std::string file) {
         if (!inGroup || eq == std::string_view::npos) continue;
         const std::string_view key = Trim(line.substr(0, eq));
         const std::string value = Unescape(Trim(line.substr(eq + 1)));
-        if (key == "Exec") entry.exec = value;
-        else if (key == "TryExec") entry.tryExec = value;
-        else if (key == "Name") entry.name = value;
-        else if (key == "Icon") entry.icon = value;
-        else if (key == "Hidden") entry.hidden = value == "true";
+        if (key == "Exec")
+            entry.exec = value;
+        else if (key == "TryExec")
+            entry.tryExec = value;
+        else if (key == "Name")
+            entry.name = value;
+        else if (key == "Icon")
+            entry.icon = value;
+        else if (key == "Hidden")
+            entry.hidden = value == "true";
     }
     return entry;
 }
@@ -146,15 +157,27 @@ std::optional<std::vector<std::string>> ExecArguments(const DesktopEntry& entry,
                 continue;
             }
             switch (arg[++i]) {
-                case 'f': case 'F': case 'u': case 'U':
+                case 'f':
+                case 'F':
+                case 'u':
+                case 'U':
                     out += file;
                     fileGiven = true;
                     break;
-                case 'c': out += entry.name; break;
-                case 'k': out += entry.file; break;
-                case 'i': out += entry.icon; break;
-                case '%': out += '%'; break;
-                default: break;  // deprecated codes expand to nothing
+                case 'c':
+                    out += entry.name;
+                    break;
+                case 'k':
+                    out += entry.file;
+                    break;
+                case 'i':
+                    out += entry.icon;
+                    break;
+                case '%':
+                    out += '%';
+                    break;
+                default:
+                    break;  // deprecated codes expand to nothing
             }
         }
         if (!out.empty()) args.push_back(std::move(out));

@@ -12,8 +12,8 @@ namespace {
 constexpr int kQueryTimeoutMs = 10000;
 
 constexpr std::string_view kTextEditors[] = {"gnome-text-editor", "gedit", "kwrite", "kate",
-                                             "mousepad", "pluma", "xed", "featherpad", "leafpad",
-                                             "geany"};
+                                             "mousepad",          "pluma", "xed",    "featherpad",
+                                             "leafpad",           "geany"};
 
 std::string FirstLine(const std::string& text) {
     std::string line = text.substr(0, text.find('\n'));

@@ -64,7 +64,8 @@ std::string FindOnPath(std::string_view program) {
     size_t start = 0;
     for (;;) {
         const size_t colon = path.find(':', start);
-        std::string dir(path.substr(start, colon == std::string_view::npos ? path.npos : colon - start));
+        std::string dir(
+            path.substr(start, colon == std::string_view::npos ? path.npos : colon - start));
         if (dir.empty()) dir = ".";
         const std::string candidate = dir + '/' + std::string(program);
         if (executable(candidate)) return candidate;

@@ -23,7 +23,7 @@ constexpr const char* kKey = "\\Software\\VLX\\Corvane";
 const std::string kHead = "Windows Registry Editor Version 5.00\n\n";
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     std::string Hive() const { return dir_ / "HKLM.reg"; }
     RegistryKey Open(bool create = true) {
         Registry reg(Hive());
@@ -116,22 +116,23 @@ TEST_F(RegistryTest, FileTextIsTheEditorsFormat) {
     ASSERT_TRUE(key.WriteValue("", RegistryValue::Text("d")));
     ASSERT_TRUE(key.WriteValue("Lines", RegistryValue::Text("a\nb")));
     ASSERT_TRUE(key.WriteText("Comport", "COM3"));  // replaced where it stands
-    EXPECT_EQ(ReadText(Hive()),
-              kHead +
-                  "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n"
-                  "\"Comport\"=\"COM3\"\n"
-                  "\"UpdServerDestLocation\"=\"C:\\\\\"\n"
-                  "\"Quote\"=\"say \\\"hi\\\"\"\n"
-                  "\"Port\"=\"Нету порта\"\n"
-                  "\"PortAutoOpen\"=dword:00000001\n"
-                  "\"HowManySystemStarts\"=dword:0000002a\n"
-                  "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,14,04,30,04,3d,04,3d,\\\n"
-                  "  04,4b,04,35,04,00,00\n"
-                  "\"Blob\"=hex:de,ad,be,ef\n"
-                  "\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"
-                  "@=\"d\"\n"
-                  "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
-                  "\n");
+    EXPECT_EQ(
+        ReadText(Hive()),
+        kHead +
+            "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n"
+            "\"Comport\"=\"COM3\"\n"
+            "\"UpdServerDestLocation\"=\"C:\\\\\"\n"
+            "\"Quote\"=\"say \\\"hi\\\"\"\n"
+            "\"Port\"=\"Нету порта\"\n"
+            "\"PortAutoOpen\"=dword:00000001\n"
+            "\"HowManySystemStarts\"=dword:0000002a\n"
+            "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,5c,00,14,04,30,04,3d,04,3d,\\\n"
+            "  04,4b,04,35,04,00,00\n"
+            "\"Blob\"=hex:de,ad,be,ef\n"
+            "\"Q\"=hex(b):01,00,00,00,00,00,00,00\n"
+            "@=\"d\"\n"
+            "\"Lines\"=hex(1):61,00,0a,00,62,00,00,00\n"
+            "\n");
 }
 
 TEST_F(RegistryTest, ReadsAnEditorExport) {
@@ -176,16 +177,23 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItParses) {
     const std::string key = kHead + "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\"A\"=\"1\"\n";
     const DamagedCase cases[] = {
         {"cut inside a text", key + "\"B\"=\"tex", {"A"}, "line 5: text not closed"},
-        {"cut inside hex lines", key + "\"B\"=hex:00,01,\\\n  02,\\\n", {"A"}, "line 5: value cut short"},
+        {"cut inside hex lines",
+         key + "\"B\"=hex:00,01,\\\n  02,\\\n",
+         {"A"},
+         "line 5: value cut short"},
         {"cut inside a name", key + "\"B", {"A"}, "line 5: value name not closed"},
         {"garbage between values", key + "garbage\n\"C\"=dword:00000002\n", {"A", "C"}, "line 5"},
         {"bad dword", key + "\"B\"=dword:12345678a\n\"C\"=\"3\"\n", {"A", "C"}, "line 5: dword"},
         {"bad hex", key + "\"B\"=hex:0g\n\"C\"=\"3\"\n", {"A", "C"}, "line 5: hex data"},
         {"unknown type", key + "\"B\"=str:1\n", {"A"}, "line 5: value type not known"},
-        {"values of a broken key line", key + "[HKEY_LOCAL_MACHINE\\Other\n\"B\"=\"2\"\n", {"A"},
+        {"values of a broken key line",
+         key + "[HKEY_LOCAL_MACHINE\\Other\n\"B\"=\"2\"\n",
+         {"A"},
          "line 5: key line not closed"},
         {"deletion entry", key + "\"B\"=-\n", {"A"}, "line 5: deletion entries"},
-        {"no header", "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\"A\"=\"1\"\n", {"A"},
+        {"no header",
+         "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\"A\"=\"1\"\n",
+         {"A"},
          "line 1: the file does not start with"},
         {"binary junk", key + std::string("\0\x01\xFF[\"=\\\n\"\xC3", 10), {"A"}, "line 5"},
     };
@@ -196,7 +204,8 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItParses) {
         ASSERT_TRUE(k) << c.name;
         std::vector<std::string> names = k->ValueNames();
         EXPECT_EQ(names, c.readable) << c.name;
-        EXPECT_NE(reg.ErrorText().find(c.error), std::string::npos) << c.name << ": " << reg.ErrorText();
+        EXPECT_NE(reg.ErrorText().find(c.error), std::string::npos)
+            << c.name << ": " << reg.ErrorText();
         EXPECT_NE(reg.ErrorText().find(Hive()), std::string::npos) << c.name;
         EXPECT_EQ(k->ErrorText(), reg.ErrorText()) << c.name;
     }
@@ -204,7 +213,8 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItParses) {
 
 TEST_F(RegistryTest, WritingOverADamagedFileKeepsTheOriginal) {
     const std::string damaged =
-        kHead + "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\"A\"=\"1\"\n???\n\"B\"=dword:00000002\n";
+        kHead +
+        "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\"A\"=\"1\"\n???\n\"B\"=dword:00000002\n";
     WriteText(Hive(), damaged);
     RegistryKey key = Open(false);
     ASSERT_TRUE(key.WriteText("C", "3"));
@@ -226,7 +236,8 @@ TEST_F(RegistryTest, MissingFile) {
     auto key = reg.OpenKey(kKey, true);
     ASSERT_TRUE(key) << reg.ErrorText();
     EXPECT_TRUE(key->ValueNames().empty());
-    EXPECT_EQ(ReadText(dir_ / "sub/dir/HKLM.reg"), kHead + "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\n");
+    EXPECT_EQ(ReadText(dir_ / "sub/dir/HKLM.reg"),
+              kHead + "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\n");
     EXPECT_TRUE(reg.KeyExists("Software"));
     EXPECT_TRUE(reg.KeyExists(""));
 }
@@ -265,7 +276,8 @@ TEST_F(RegistryTest, DeleteValueAndKey) {
     EXPECT_FALSE(reg.KeyExists(kKey));
     EXPECT_FALSE(reg.KeyExists("Software\\VLX\\Corvane\\Sub"));
     EXPECT_TRUE(reg.KeyExists("Software\\VLX"));
-    EXPECT_EQ(reg.OpenKey("Software\\VLX\\Other", false)->ReadValue("Keep"), RegistryValue::Text("1"));
+    EXPECT_EQ(reg.OpenKey("Software\\VLX\\Other", false)->ReadValue("Keep"),
+              RegistryValue::Text("1"));
     EXPECT_FALSE(reg.DeleteKey(kKey));
     EXPECT_FALSE(reg.DeleteKey("\\"));
     EXPECT_TRUE(reg.KeyExists("Software"));

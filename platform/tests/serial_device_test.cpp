@@ -38,7 +38,7 @@ bool WaitReadable(int fd, int timeoutMs) {
 
 // The device opens the slave of a pseudo-terminal pair; the test is the peer on the master.
 class SerialDeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[256] = {};
         ASSERT_EQ(openpty(&master_, &slave_, name, nullptr, nullptr), 0);
@@ -120,8 +120,10 @@ TEST_F(SerialDeviceTest, LineSettingsAreRawWithoutFlowControl) {
         ASSERT_EQ(tcgetattr(slave_, &t), 0);
         EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u) << c.name;
         EXPECT_EQ(t.c_oflag & OPOST, 0u) << c.name;
-        EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK),
-                  0u) << c.name;
+        EXPECT_EQ(
+            t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK),
+            0u)
+            << c.name;
         EXPECT_EQ(t.c_cflag & CRTSCTS, 0u) << c.name;
         EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), tcflag_t(CLOCAL | CREAD)) << c.name;
         if (c.format.parity == 0) {

@@ -33,9 +33,10 @@ std::string WaitForFile(const std::string& path) {
 // A desktop of scripts: PATH holds only the fake tools the test writes, applications come
 // from the test's own data directory.
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        for (const char* name : {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS", "EDITOR", "VISUAL", "FAKE_OUT"}) {
+        for (const char* name :
+             {"PATH", "XDG_DATA_HOME", "XDG_DATA_DIRS", "EDITOR", "VISUAL", "FAKE_OUT"}) {
             const char* v = std::getenv(name);
             saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
         }
@@ -46,8 +47,9 @@ protected:
         setenv("XDG_DATA_DIRS", (dir_ / "nowhere").c_str(), 1);
         setenv("FAKE_OUT", Out().c_str(), 1);
         // The fake application writes its arguments, one per line, in one step.
-        Tool("fooview", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$FAKE_OUT.part\"\n"
-                        "/bin/mv \"$FAKE_OUT.part\" \"$FAKE_OUT\"\n");
+        Tool("fooview",
+             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$FAKE_OUT.part\"\n"
+             "/bin/mv \"$FAKE_OUT.part\" \"$FAKE_OUT\"\n");
         Entry("fooview.desktop", "Exec=fooview --open %f\n");
     }
     void TearDown() override {
@@ -58,14 +60,20 @@ protected:
         WriteText(dir_ / ("bin/" + name), "#!/bin/sh\n" + body, 0755);
     }
     void Entry(const std::string& id, const std::string& keys) {
-        WriteText(dir_ / ("data/applications/" + id), "[Desktop Entry]\nType=Application\nName=Foo\n" + keys);
+        WriteText(dir_ / ("data/applications/" + id),
+                  "[Desktop Entry]\nType=Application\nName=Foo\n" + keys);
     }
     // xdg-mime answering from two tables: extension -> type, type -> desktop id.
     void Mime(const std::string& types, const std::string& defaults) {
-        Tool("xdg-mime", "case \"$1 $2\" in\n"
-                         "'query filetype') case \"$3\" in " + types + " *) exit 4;; esac;;\n"
-                         "'query default') case \"$3\" in " + defaults + " *) exit 4;; esac;;\n"
-                         "esac\n");
+        Tool("xdg-mime",
+             "case \"$1 $2\" in\n"
+             "'query filetype') case \"$3\" in " +
+                 types +
+                 " *) exit 4;; esac;;\n"
+                 "'query default') case \"$3\" in " +
+                 defaults +
+                 " *) exit 4;; esac;;\n"
+                 "esac\n");
     }
     std::string Out() const { return dir_ / "out.txt"; }
 
@@ -83,8 +91,10 @@ TEST(DesktopEntry, ExecArgumentsTable) {
         {"url list code", "Exec=view %U", Args{"view", "/d/a b.txt"}},
         {"no code appends the file", "Exec=view -n", Args{"view", "-n", "/d/a b.txt"}},
         {"name, entry, icon", "Exec=\"/opt/my app/run\" --title=%c %k %i",
-         Args{"/opt/my app/run", "--title=Foo", "/apps/foo.desktop", "--icon", "foo-icon", "/d/a b.txt"}},
-        {"quoting", R"(Exec=run "a \\"q\\" \\$x \\\\" 'b')", Args{"run", R"(a "q" $x \)", "'b'", "/d/a b.txt"}},
+         Args{"/opt/my app/run", "--title=Foo", "/apps/foo.desktop", "--icon", "foo-icon",
+              "/d/a b.txt"}},
+        {"quoting", R"(Exec=run "a \\"q\\" \\$x \\\\" 'b')",
+         Args{"run", R"(a "q" $x \)", "'b'", "/d/a b.txt"}},
         {"key-file escapes", R"(Exec=run\sx a\\sb)", Args{"run", "x", "a\\sb", "/d/a b.txt"}},
         {"percent", "Exec=run 100%% %d %D %n %N %v %m", Args{"run", "100%", "/d/a b.txt"}},
         {"unclosed quote", "Exec=run \"a", std::nullopt},
@@ -92,10 +102,10 @@ TEST(DesktopEntry, ExecArgumentsTable) {
         {"no Exec", "TryExec=run", std::nullopt},
     };
     for (const auto& c : cases) {
-        const DesktopEntry entry = ParseDesktopEntry(
-            "# comment\n[Desktop Entry]\nName=Foo\nName[ru]=Фу\nIcon=foo-icon\n" + c.exec +
-                "\n[Desktop Action New]\nExec=other %f\n",
-            "/apps/foo.desktop");
+        const DesktopEntry entry =
+            ParseDesktopEntry("# comment\n[Desktop Entry]\nName=Foo\nName[ru]=Фу\nIcon=foo-icon\n" +
+                                  c.exec + "\n[Desktop Action New]\nExec=other %f\n",
+                              "/apps/foo.desktop");
         EXPECT_EQ(ExecArguments(entry, "/d/a b.txt"), c.args) << c.name;
     }
 }
@@ -129,15 +139,16 @@ TEST_F(ShellTest, NoAssociatedProgram) {
         {"type unknown", "", "application/x-foo) echo fooview.desktop;;", ""},
         {"no default for the type", "*.foo) echo application/x-foo;;", "", ""},
         {"type without a slash", "*.foo) echo garbage;;", "garbage) echo fooview.desktop;;", ""},
-        {"entry not installed", "*.foo) echo application/x-foo;;", "application/x-foo) echo gone.desktop;;", ""},
+        {"entry not installed", "*.foo) echo application/x-foo;;",
+         "application/x-foo) echo gone.desktop;;", ""},
         {"entry id with a path", "*.foo) echo application/x-foo;;",
          "application/x-foo) echo ../applications/fooview.desktop;;", ""},
-        {"entry hidden", "*.foo) echo application/x-foo;;", "application/x-foo) echo fooview.desktop;;",
-         "Exec=fooview %f\nHidden=true\n"},
-        {"TryExec missing", "*.foo) echo application/x-foo;;", "application/x-foo) echo fooview.desktop;;",
-         "Exec=fooview %f\nTryExec=fooview-helper\n"},
-        {"program missing", "*.foo) echo application/x-foo;;", "application/x-foo) echo fooview.desktop;;",
-         "Exec=barview %f\n"},
+        {"entry hidden", "*.foo) echo application/x-foo;;",
+         "application/x-foo) echo fooview.desktop;;", "Exec=fooview %f\nHidden=true\n"},
+        {"TryExec missing", "*.foo) echo application/x-foo;;",
+         "application/x-foo) echo fooview.desktop;;", "Exec=fooview %f\nTryExec=fooview-helper\n"},
+        {"program missing", "*.foo) echo application/x-foo;;",
+         "application/x-foo) echo fooview.desktop;;", "Exec=barview %f\n"},
     };
     for (const auto& c : cases) {
         Mime(c.types, c.defaults);
@@ -179,7 +190,9 @@ TEST_F(ShellTest, StartFailures) {
 }
 
 TEST_F(ShellTest, StartedProgramIsDetached) {
-    Tool("probe", "/bin/cat /proc/self/stat > \"$FAKE_OUT.part\"\n/bin/mv \"$FAKE_OUT.part\" \"$FAKE_OUT\"\n");
+    Tool("probe",
+         "/bin/cat /proc/self/stat > \"$FAKE_OUT.part\"\n/bin/mv \"$FAKE_OUT.part\" "
+         "\"$FAKE_OUT\"\n");
     std::string error;
     ASSERT_TRUE(StartDetached({"probe"}, error)) << error;
     const std::string stat = WaitForFile(Out());

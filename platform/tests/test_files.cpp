@@ -13,7 +13,8 @@
 namespace corvane::platform::testing {
 
 TempDir::TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-platform-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "corvane-platform-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
     // An unprivileged child must be able to reach what is inside.
@@ -23,7 +24,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
-        if (e.is_directory(ec)) std::filesystem::permissions(e.path(), std::filesystem::perms(0755), ec);
+        if (e.is_directory(ec))
+            std::filesystem::permissions(e.path(), std::filesystem::perms(0755), ec);
     std::filesystem::remove_all(path_, ec);
 }
 
