@@ -118,6 +118,8 @@ DesktopEntry ParseDesktopEntry(std::string_view text, std::string file) {
             entry.icon = value;
         else if (key == "Hidden")
             entry.hidden = value == "true";
+        else if (key == "Terminal")
+            entry.terminal = value == "true";
     }
     return entry;
 }

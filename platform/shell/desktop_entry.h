@@ -10,12 +10,13 @@
 namespace corvane::platform {
 
 struct DesktopEntry {
-    std::string file;     // where it was found
-    std::string name;     // Name
-    std::string icon;     // Icon
-    std::string exec;     // Exec, with the key-file escapes resolved
-    std::string tryExec;  // TryExec
-    bool hidden = false;  // Hidden=true: the entry counts as deleted
+    std::string file;       // where it was found
+    std::string name;       // Name
+    std::string icon;       // Icon
+    std::string exec;       // Exec, with the key-file escapes resolved
+    std::string tryExec;    // TryExec
+    bool hidden = false;    // Hidden=true: the entry counts as deleted
+    bool terminal = false;  // Terminal=true: the program needs a terminal window
 };
 
 // Reads the [Desktop Entry] group of a desktop file's text.

@@ -10,6 +10,7 @@ namespace corvane::platform {
 namespace {
 
 constexpr int kQueryTimeoutMs = 10000;
+constexpr std::string_view kTerminal = "x-terminal-emulator";
 
 constexpr std::string_view kTextEditors[] = {"gnome-text-editor", "gedit", "kwrite", "kate",
                                              "mousepad",          "pluma", "xed",    "featherpad",
@@ -36,6 +37,11 @@ std::optional<std::vector<std::string>> DefaultApplication(const std::string& mi
     if (!entry->tryExec.empty() && FindOnPath(entry->tryExec).empty()) return std::nullopt;
     auto args = ExecArguments(*entry, file);
     if (!args || FindOnPath(args->front()).empty()) return std::nullopt;
+    if (entry->terminal) {
+        // Debian's terminal alternative takes the program and its arguments after -e.
+        if (FindOnPath(kTerminal).empty()) return std::nullopt;
+        args->insert(args->begin(), {std::string(kTerminal), "-e"});
+    }
     return args;
 }
 

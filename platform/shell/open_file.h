@@ -9,7 +9,8 @@
 namespace corvane::platform {
 
 // The command line that opens file with its type's default application (xdg-mime and the
-// application's desktop entry); nothing when the type has none or its program is missing.
+// application's desktop entry); nothing when the type has none or its program is missing. A
+// program that needs a terminal is run in x-terminal-emulator, and not found without one.
 // The file is passed as an absolute path, so that no name is taken for an option.
 std::optional<std::vector<std::string>> FindAssociatedProgram(const std::string& file);
 

@@ -124,6 +124,10 @@ TEST_F(ShellTest, FindsAndStartsTheAssociatedProgram) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned"));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "pwned2"));
     // A relative name is passed as an absolute path, so it never reads as an option.
+    // A program that needs a terminal gets one.
+    Tool("x-terminal-emulator", "exit 0\n");
+    Entry("fooview.desktop", "Exec=fooview %f\nTerminal=true\n");
+    EXPECT_EQ(FindAssociatedProgram(file), (Args{"x-terminal-emulator", "-e", "fooview", file}));
     const auto relative = FindAssociatedProgram("-rf.foo");
     ASSERT_TRUE(relative);
     EXPECT_EQ(relative->back(), (std::filesystem::current_path() / "-rf.foo").string());
@@ -147,6 +151,8 @@ TEST_F(ShellTest, NoAssociatedProgram) {
          "application/x-foo) echo fooview.desktop;;", "Exec=fooview %f\nHidden=true\n"},
         {"TryExec missing", "*.foo) echo application/x-foo;;",
          "application/x-foo) echo fooview.desktop;;", "Exec=fooview %f\nTryExec=fooview-helper\n"},
+        {"terminal program without a terminal", "*.foo) echo application/x-foo;;",
+         "application/x-foo) echo fooview.desktop;;", "Exec=fooview %f\nTerminal=true\n"},
         {"program missing", "*.foo) echo application/x-foo;;",
          "application/x-foo) echo fooview.desktop;;", "Exec=barview %f\n"},
     };
