@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/console/key_decoder.h"
 #include "talk/socket_library.h"
 #include "talk/talk_loop.h"
 #include "talk/talk_socket.h"
@@ -18,11 +20,20 @@ using namespace corvane::talk;
 
 namespace {
 
+// Shows a received byte as it is. Only a received Esc is written as "^[" on a terminal: raw, it
+// would start an escape sequence there that swallows the end text after it.
+void ShowReceived(const Incoming& in) {
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    if (in.byte == corvane::platform::kEscKey && terminal)
+        Print("^[");
+    else
+        Print("%c", in.byte);
+}
+
 // Both sides show every received byte, the Esc included, and end alike.
 void Talk(TalkKeyboard& keyboard, int connection) {
     TcpLink link(connection);
-    RunTalkLoop(keyboard.keys, link, [](const Incoming& in) { Print("%c", in.byte); },
-                TalkRules{.showReceivedEsc = true});
+    RunTalkLoop(keyboard.keys, link, ShowReceived, TalkRules{.showReceivedEsc = true});
     Print("%s", kTerminatedText);
 }
 

@@ -58,6 +58,7 @@ PtyProcess::~PtyProcess() {
     CloseFd(master_);
     CloseFd(slave_);
     CloseFd(keyboardPipe_);
+    CloseFd(outputPipe_);
 }
 
 bool PtyProcess::Start(const std::string& program, const std::vector<std::string>& args,
@@ -92,6 +93,12 @@ bool PtyProcess::Start(const std::string& program, const std::vector<std::string
         CloseFd(nsFd);
         return false;
     }
+    int output[2] = {-1, -1};
+    if (options.stdoutIsPipe && pipe2(output, O_CLOEXEC) != 0) {
+        error_ = std::string("pipe: ") + std::strerror(errno);
+        CloseFd(nsFd);
+        return false;
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -104,7 +111,7 @@ bool PtyProcess::Start(const std::string& program, const std::vector<std::string
         ioctl(slave_, TIOCSCTTY, 0);
         if (nsFd >= 0 && setns(nsFd, CLONE_NEWNET) != 0) _exit(126);
         dup2(options.stdinIsPipe ? keyboard[0] : slave_, STDIN_FILENO);
-        dup2(slave_, STDOUT_FILENO);
+        dup2(options.stdoutIsPipe ? output[1] : slave_, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
         execv(path.c_str(), argv.data());
         _exit(127);
@@ -112,6 +119,8 @@ bool PtyProcess::Start(const std::string& program, const std::vector<std::string
     CloseFd(nsFd);
     CloseFd(keyboard[0]);
     keyboardPipe_ = keyboard[1];
+    CloseFd(output[1]);
+    outputPipe_ = output[0];
     if (pid_ < 0) {
         error_ = std::string("fork: ") + std::strerror(errno);
         return false;
@@ -140,10 +149,10 @@ void PtyProcess::CloseKeyboard() { CloseFd(keyboardPipe_); }
 void PtyProcess::Drain(int timeoutMs) {
     int wait = timeoutMs;
     for (;;) {
-        pollfd pfd{master_, POLLIN, 0};
+        pollfd pfd{OutputFd(), POLLIN, 0};
         if (poll(&pfd, 1, wait) <= 0 || !(pfd.revents & POLLIN)) return;
         char buffer[4096];
-        const ssize_t n = read(master_, buffer, sizeof buffer);
+        const ssize_t n = read(OutputFd(), buffer, sizeof buffer);
         if (n <= 0) return;
         raw_.append(buffer, size_t(n));
         wait = 0;
@@ -163,7 +172,7 @@ bool PtyProcess::WaitForOutput(std::string_view text, std::chrono::milliseconds 
         if (WithPlainLineEnds(raw_).find(text) != std::string::npos) return true;
         const int left = MsLeft(deadline);
         if (left == 0) return false;
-        pollfd fds[2] = {{master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+        pollfd fds[2] = {{OutputFd(), POLLIN, 0}, {pidfd_, POLLIN, 0}};
         if (poll(fds, 2, left) > 0 && !(fds[0].revents & POLLIN) && fds[1].revents) {
             Drain(0);  // the program has ended: what it printed is all there is
             return WithPlainLineEnds(raw_).find(text) != std::string::npos;
@@ -182,7 +191,7 @@ std::optional<ExitStatus> PtyProcess::WaitExit(std::chrono::milliseconds timeout
         }
         const int left = MsLeft(deadline);
         if (left == 0) break;
-        pollfd fds[2] = {{master_, POLLIN, 0}, {pidfd_, POLLIN, 0}};
+        pollfd fds[2] = {{OutputFd(), POLLIN, 0}, {pidfd_, POLLIN, 0}};
         poll(fds, 2, left);
         Drain(0);
     }

@@ -24,6 +24,7 @@ public:
     struct Options {
         std::string netns;              // empty: the test's own network namespace
         bool stdinIsPipe = false;       // keys through a pipe instead of the terminal
+        bool stdoutIsPipe = false;      // standard output to a pipe; errors stay on the terminal
     };
 
     PtyProcess() = default;
@@ -57,12 +58,14 @@ public:
 private:
     // Reads what is waiting, waiting at most timeoutMs for the first bytes.
     void Drain(int timeoutMs);
+    int OutputFd() const { return outputPipe_ >= 0 ? outputPipe_ : master_; }
 
     pid_t pid_ = -1;
     int pidfd_ = -1;
     int master_ = -1;
     int slave_ = -1;
     int keyboardPipe_ = -1;
+    int outputPipe_ = -1;
     std::string raw_;
     std::optional<ExitStatus> status_;
     std::string error_;

@@ -43,10 +43,13 @@ class TalkPrograms : public ::testing::Test {
 protected:
     // Starts a program; the test fails (and the caller should stop) when it cannot.
     PtyProcess& Run(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& netns, bool stdinIsPipe = false) {
+                    const std::string& netns, bool stdinIsPipe = false,
+                    bool stdoutIsPipe = false) {
         processes_.push_back(std::make_unique<PtyProcess>());
         PtyProcess& p = *processes_.back();
-        EXPECT_TRUE(p.Start(program, args, {.netns = netns, .stdinIsPipe = stdinIsPipe}))
+        EXPECT_TRUE(p.Start(program, args,
+                            {.netns = netns, .stdinIsPipe = stdinIsPipe,
+                             .stdoutIsPipe = stdoutIsPipe}))
             << p.Error();
         return p;
     }
@@ -217,8 +220,8 @@ struct TcpPair {
 class TcpTalk : public TalkPrograms {
 protected:
     // Server on host 0, client on host 1, connected and greeted.
-    TcpPair Connect(const TestNetwork& net) {
-        PtyProcess& server = Run("tcptalk", {}, net.Name(0));
+    TcpPair Connect(const TestNetwork& net, bool serverOutputIsPipe = false) {
+        PtyProcess& server = Run("tcptalk", {}, net.Name(0), false, serverOutputIsPipe);
         EXPECT_TRUE(server.WaitForOutput(kListening, kGenerousWait)) << server.Output();
         PtyProcess& client = Run("tcptalk", {net.Address(0)}, net.Name(1));
         EXPECT_TRUE(client.WaitForOutput("Connected to 192.0.2.1:1234\n", kGenerousWait))
@@ -230,11 +233,23 @@ protected:
 };
 
 TEST_F(TcpTalk, BothTalkAndEscOnEitherSideEndsBoth) {
-    for (const bool serverEnds : {true, false}) {
-        SCOPED_TRACE(serverEnds ? "Esc on the server" : "Esc on the client");
+    // The received Esc is shown before the end text: as "^[" on a terminal, where the raw
+    // byte would swallow the text after it, and as the byte itself anywhere else.
+    const struct {
+        const char* name;
+        bool serverEnds;
+        bool receiverOutputIsPipe;
+        std::string shownEsc;
+    } cases[] = {
+        {"Esc on the server", true, false, "^["},
+        {"Esc on the client", false, false, "^["},
+        {"Esc on the client, server output to a pipe", false, true, kEsc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         TestNetwork net(2);
         ASSERT_TRUE(net.Ok()) << net.Error();
-        const TcpPair pair = Connect(net);
+        const TcpPair pair = Connect(net, c.receiverOutputIsPipe);
         if (HasFailure()) return;
         ASSERT_TRUE(pair.client->Type("a"));
         EXPECT_TRUE(pair.server->WaitForOutput("Start to talk...\na", kGenerousWait))
@@ -243,13 +258,13 @@ TEST_F(TcpTalk, BothTalkAndEscOnEitherSideEndsBoth) {
         EXPECT_TRUE(pair.client->WaitForOutput("1234\nb\xe0H", kGenerousWait))
             << pair.client->Output();
 
-        PtyProcess& ender = serverEnds ? *pair.server : *pair.client;
-        PtyProcess& other = serverEnds ? *pair.client : *pair.server;
+        PtyProcess& ender = c.serverEnds ? *pair.server : *pair.client;
+        PtyProcess& other = c.serverEnds ? *pair.client : *pair.server;
         ASSERT_TRUE(ender.Type(kEsc));
         ExpectExit(ender, 0, "the side that pressed Esc");
         ExpectExit(other, 0, "the other side");
-        const std::string serverTalk = serverEnds ? "a" : "a" + kEsc;
-        const std::string clientTalk = serverEnds ? "b\xe0H" + kEsc : "b\xe0H";
+        const std::string serverTalk = c.serverEnds ? "a" : "a" + c.shownEsc;
+        const std::string clientTalk = c.serverEnds ? "b\xe0H" + c.shownEsc : "b\xe0H";
         EXPECT_EQ(pair.server->Output(), kTcpBanner + kListening +
                                              "Connected with 192.0.2.2:1234\nStart to talk...\n" +
                                              serverTalk + kTerminated);
