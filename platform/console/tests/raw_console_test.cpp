@@ -115,7 +115,9 @@ TEST_F(PtyConsole, RestoredOnEveryWayOut) {
     };
     for (const auto& c : cases) {
         int ready[2];
+        int go[2];
         ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -125,11 +127,13 @@ TEST_F(PtyConsole, RestoredOnEveryWayOut) {
             RawConsole raw(slave_);
             const char ok = raw.Active() ? '1' : '0';
             if (write(ready[1], &ok, 1) != 1) _exit(90);
-            if (c.how == Ending::Exit) std::exit(3);
-            for (int i = 0; i < 600; ++i) usleep(100000);  // bounded: the parent ends it sooner
+            // Bounded: the parent says go, or ends the child by a signal, much sooner.
+            const bool told = Readable(go[0], 60000);
+            if (told && c.how == Ending::Exit) std::exit(3);
             _exit(91);
         }
         close(ready[1]);
+        close(go[0]);
         char ok = 0;
         ASSERT_TRUE(Readable(ready[0], 10000)) << c.name;
         ASSERT_EQ(read(ready[0], &ok, 1), 1) << c.name;
@@ -144,10 +148,12 @@ TEST_F(PtyConsole, RestoredOnEveryWayOut) {
                 ASSERT_EQ(write(master_, "\x03", 1), 1);
                 break;
             case Ending::Exit:
+                ASSERT_EQ(write(go[1], "g", 1), 1);
                 break;
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.name;
+        close(go[1]);  // only now: its end of file would let a child not yet signalled go on
         if (c.signal != 0) {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << c.name;
         } else {
