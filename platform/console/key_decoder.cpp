@@ -1,0 +1,157 @@
+#include "platform/console/key_decoder.h"
+
+#include <optional>
+
+namespace corvane::platform {
+namespace {
+
+struct PcKey {
+    uint8_t prefix;
+    uint8_t code;
+};
+
+constexpr PcKey kUp{kExtendedPrefix, 72};
+constexpr PcKey kDown{kExtendedPrefix, 80};
+constexpr PcKey kLeft{kExtendedPrefix, 75};
+constexpr PcKey kRight{kExtendedPrefix, 77};
+constexpr PcKey kHome{kExtendedPrefix, 71};
+constexpr PcKey kEnd{kExtendedPrefix, 79};
+constexpr PcKey kPageUp{kExtendedPrefix, 73};
+constexpr PcKey kPageDown{kExtendedPrefix, 81};
+constexpr PcKey kInsert{kExtendedPrefix, 82};
+constexpr PcKey kDelete{kExtendedPrefix, 83};
+constexpr PcKey kF11{kExtendedPrefix, 133};
+constexpr PcKey kF12{kExtendedPrefix, 134};
+
+constexpr PcKey FunctionKey(int n) { return {kFunctionPrefix, uint8_t(58 + n)}; }  // F1..F10
+
+// A sequence longer than this without its final byte is no key; it is dropped.
+constexpr size_t kMaxSequence = 16;
+
+constexpr uint8_t kCsi = '[';
+constexpr uint8_t kSs3 = 'O';
+
+// Keys named by a final letter: "ESC [ A", "ESC O A", and with modifiers "ESC [ 1 ; 5 A".
+std::optional<PcKey> LetterKey(uint8_t letter) {
+    switch (letter) {
+        case 'A': return kUp;
+        case 'B': return kDown;
+        case 'C': return kRight;
+        case 'D': return kLeft;
+        case 'H': return kHome;
+        case 'F': return kEnd;
+        case 'P': return FunctionKey(1);
+        case 'Q': return FunctionKey(2);
+        case 'R': return FunctionKey(3);
+        case 'S': return FunctionKey(4);
+        default: return std::nullopt;
+    }
+}
+
+// Keys named by a number: "ESC [ 5 ~" (xterm, VT220, the Linux console, rxvt).
+std::optional<PcKey> NumberKey(int number) {
+    switch (number) {
+        case 1: case 7: return kHome;
+        case 2: return kInsert;
+        case 3: return kDelete;
+        case 4: case 8: return kEnd;
+        case 5: return kPageUp;
+        case 6: return kPageDown;
+        case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 10);
+        case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 11);
+        case 23: return kF11;
+        case 24: return kF12;
+        default: return std::nullopt;
+    }
+}
+
+// The Linux console's F1 to F5: "ESC [ [ A" to "ESC [ [ E".
+std::optional<PcKey> LinuxConsoleKey(uint8_t letter) {
+    if (letter >= 'A' && letter <= 'E') return FunctionKey(letter - 'A' + 1);
+    return std::nullopt;
+}
+
+// Modifier parameters ("1;5") are ignored: the key arrives as its plain PC code.
+std::optional<PcKey> CsiKey(std::span<const uint8_t> params, uint8_t finalByte) {
+    int first = -1;
+    for (uint8_t b : params) {
+        if (b == ';') break;
+        if (b < '0' || b > '9') return std::nullopt;
+        first = (first < 0 ? 0 : first * 10) + (b - '0');
+        if (first > 999) return std::nullopt;
+    }
+    switch (finalByte) {
+        case '~': case '$': case '^': case '@':  // rxvt marks modifiers by the final byte
+            return first < 0 ? std::nullopt : NumberKey(first);
+        default:
+            if (first > 1) return std::nullopt;
+            return LetterKey(finalByte);
+    }
+}
+
+enum class Scan { Key, Dropped, Incomplete, NotSequence };
+
+struct ScanResult {
+    Scan kind;
+    size_t length = 0;  // bytes taken, including the ESC
+    PcKey key{};
+};
+
+ScanResult FromOptional(std::optional<PcKey> key, size_t length) {
+    if (key) return {Scan::Key, length, *key};
+    return {Scan::Dropped, length};
+}
+
+// Looks at a sequence starting with ESC at s[0].
+ScanResult ScanSequence(std::span<const uint8_t> s) {
+    if (s.size() < 2) return {Scan::Incomplete};
+    if (s[1] == kSs3) {
+        if (s.size() < 3) return {Scan::Incomplete};
+        return FromOptional(LetterKey(s[2]), 3);
+    }
+    if (s[1] != kCsi) return {Scan::NotSequence};
+    if (s.size() < 3) return {Scan::Incomplete};
+    if (s[2] == '[') {
+        if (s.size() < 4) return {Scan::Incomplete};
+        return FromOptional(LinuxConsoleKey(s[3]), 4);
+    }
+    size_t j = 2;
+    while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x3F) ++j;  // parameters and intermediates
+    if (j >= kMaxSequence) return {Scan::Dropped, j};
+    if (j == s.size()) return {Scan::Incomplete};
+    if (s[j] < 0x40 || s[j] > 0x7E) return {Scan::Dropped, j};  // broken off by a control byte
+    return FromOptional(CsiKey(s.subspan(2, j - 2), s[j]), j + 1);
+}
+
+}  // namespace
+
+size_t DecodeKeys(std::span<const uint8_t> bytes, bool final, std::vector<uint8_t>& codes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (bytes[i] != kEscKey) {
+            codes.push_back(bytes[i++]);
+            continue;
+        }
+        const ScanResult r = ScanSequence(bytes.subspan(i));
+        switch (r.kind) {
+            case Scan::Key:
+                codes.push_back(r.key.prefix);
+                codes.push_back(r.key.code);
+                i += r.length;
+                break;
+            case Scan::Dropped:
+                i += r.length;
+                break;
+            case Scan::Incomplete:
+                if (!final) return i;
+                [[fallthrough]];
+            case Scan::NotSequence:
+                codes.push_back(kEscKey);
+                ++i;
+                break;
+        }
+    }
+    return i;
+}
+
+}  // namespace corvane::platform

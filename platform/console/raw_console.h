@@ -1,0 +1,33 @@
+// Raw, silent keyboard input on a terminal for the lifetime of the object: no echo, no line
+// buffering, Enter arrives as 13, output processing stays on. The saved settings come back
+// on every way out: destruction, exit(), and the signals that end a program.
+#pragma once
+
+#include <termios.h>
+
+namespace corvane::platform {
+
+struct RawConsoleOptions {
+    // Ctrl+C and Ctrl+\ still raise their signals; off, they arrive as the codes 3 and 28.
+    bool keepInterruptKeys = true;
+};
+
+class RawConsole {
+public:
+    // Does nothing when fd is no terminal.
+    explicit RawConsole(int fd, RawConsoleOptions options = {});
+    ~RawConsole();
+    RawConsole(const RawConsole&) = delete;
+    RawConsole& operator=(const RawConsole&) = delete;
+
+    // True while the terminal is in raw mode because of this object.
+    bool Active() const { return active_; }
+
+    // The settings that raw mode applies to a terminal whose settings were saved.
+    static termios RawSettings(const termios& saved, RawConsoleOptions options);
+
+private:
+    bool active_ = false;
+};
+
+}  // namespace corvane::platform

@@ -1,0 +1,121 @@
+#include "platform/console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvane::platform {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+struct Decoded {
+    std::vector<uint8_t> codes;
+    size_t used;
+};
+
+Decoded Decode(const std::string& input, bool final) {
+    Decoded d{};
+    const auto bytes = Bytes(input);
+    d.used = DecodeKeys(bytes, final, d.codes);
+    return d;
+}
+
+struct KeyCase {
+    const char* name;
+    std::string input;
+    std::vector<uint8_t> codes;
+};
+
+TEST(KeyDecoder, TerminalSequencesBecomePcPairs) {
+    const KeyCase cases[] = {
+        {"plain", "aZ\r", {'a', 'Z', 13}},
+        {"up xterm", "\x1b[A", {224, 72}},
+        {"down xterm", "\x1b[B", {224, 80}},
+        {"right xterm", "\x1b[C", {224, 77}},
+        {"left xterm", "\x1b[D", {224, 75}},
+        {"up application mode", "\x1bOA", {224, 72}},
+        {"left application mode", "\x1bOD", {224, 75}},
+        {"home xterm", "\x1b[H", {224, 71}},
+        {"end xterm", "\x1b[F", {224, 79}},
+        {"home application mode", "\x1bOH", {224, 71}},
+        {"end application mode", "\x1bOF", {224, 79}},
+        {"home vt220", "\x1b[1~", {224, 71}},
+        {"home rxvt", "\x1b[7~", {224, 71}},
+        {"end vt220", "\x1b[4~", {224, 79}},
+        {"end rxvt", "\x1b[8~", {224, 79}},
+        {"insert", "\x1b[2~", {224, 82}},
+        {"delete", "\x1b[3~", {224, 83}},
+        {"page up", "\x1b[5~", {224, 73}},
+        {"page down", "\x1b[6~", {224, 81}},
+        {"f1 xterm", "\x1bOP", {0, 59}},
+        {"f2 xterm", "\x1bOQ", {0, 60}},
+        {"f3 xterm", "\x1bOR", {0, 61}},
+        {"f4 xterm", "\x1bOS", {0, 62}},
+        {"f1 vt220", "\x1b[11~", {0, 59}},
+        {"f4 vt220", "\x1b[14~", {0, 62}},
+        {"f5", "\x1b[15~", {0, 63}},
+        {"f6", "\x1b[17~", {0, 64}},
+        {"f7", "\x1b[18~", {0, 65}},
+        {"f8", "\x1b[19~", {0, 66}},
+        {"f9", "\x1b[20~", {0, 67}},
+        {"f10", "\x1b[21~", {0, 68}},
+        {"f11", "\x1b[23~", {224, 133}},
+        {"f12", "\x1b[24~", {224, 134}},
+        {"f1 linux console", "\x1b[[A", {0, 59}},
+        {"f5 linux console", "\x1b[[E", {0, 63}},
+        {"ctrl up: modifier ignored", "\x1b[1;5A", {224, 72}},
+        {"shift f5: modifier ignored", "\x1b[15;2~", {0, 63}},
+        {"ctrl delete rxvt", "\x1b[3^", {224, 83}},
+        {"keys between text", "x\x1b[Ay\x1bOPz", {'x', 224, 72, 'y', 0, 59, 'z'}},
+        {"unknown csi dropped", "a\x1b[200~b", {'a', 'b'}},
+        {"unknown ss3 dropped", "\x1bOza", {'a'}},
+        {"csi with number on letter dropped", "\x1b[2A", {}},
+        {"esc then other byte is the esc key", "\x1bx", {27, 'x'}},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(c.input, false);
+        EXPECT_EQ(d.codes, c.codes) << c.name;
+        EXPECT_EQ(d.used, c.input.size()) << c.name;
+    }
+}
+
+TEST(KeyDecoder, StartOfSequenceWaitsUnlessFinal) {
+    const struct {
+        const char* name;
+        std::string input;
+        size_t usedBeforeEnd;
+        std::vector<uint8_t> codesAtEnd;  // once no more bytes come
+    } cases[] = {
+        {"lone esc", "\x1b", 0, {27}},
+        {"text then esc", "ab\x1b", 2, {'a', 'b', 27}},
+        {"esc [", "\x1b[", 0, {27, '['}},
+        {"esc O", "\x1bO", 0, {27, 'O'}},
+        {"esc [ 1 ;", "\x1b[1;", 0, {27, '[', '1', ';'}},
+        {"esc [ [", "\x1b[[", 0, {27, '[', '['}},
+        {"esc esc", "\x1b\x1b", 1, {27, 27}},
+    };
+    for (const auto& c : cases) {
+        const Decoded waiting = Decode(c.input, false);
+        EXPECT_EQ(waiting.used, c.usedBeforeEnd) << c.name;
+        const Decoded ended = Decode(c.input, true);
+        EXPECT_EQ(ended.codes, c.codesAtEnd) << c.name;
+        EXPECT_EQ(ended.used, c.input.size()) << c.name;
+    }
+}
+
+TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {
+    const std::string input = "\x1b[" + std::string(40, '1');
+    const Decoded d = Decode(input, false);
+    EXPECT_EQ(d.used, input.size());  // not held back waiting for a final byte
+    EXPECT_TRUE(d.codes.empty());
+}
+
+TEST(KeyDecoder, SequenceBrokenByControlByteIsDropped) {
+    const Decoded d = Decode("\x1b[1\rq", false);
+    EXPECT_EQ(d.codes, (std::vector<uint8_t>{13, 'q'}));
+}
+
+}  // namespace
+}  // namespace corvane::platform

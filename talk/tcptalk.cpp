@@ -1,0 +1,123 @@
+// tcptalk: the talk over one TCP connection; without arguments it waits as the server,
+// with an address it connects to that server as the client.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/console/key_decoder.h"
+#include "talk/socket_library.h"
+#include "talk/talk_loop.h"
+#include "talk/talk_socket.h"
+#include "talk/talk_texts.h"
+#include "talk/tcp_link.h"
+
+using namespace corvane::talk;
+
+namespace {
+
+// Shows a received byte as it is. Only a received Esc is written as "^[" on a terminal: raw, it
+// would start an escape sequence there that swallows the end text after it.
+void ShowReceived(const Incoming& in) {
+    static const bool terminal = isatty(STDOUT_FILENO) != 0;
+    if (in.byte == corvane::platform::kEscKey && terminal)
+        Print("^[");
+    else
+        Print("%c", in.byte);
+}
+
+// Both sides show every received byte, the Esc included, and end alike.
+void Talk(TalkKeyboard& keyboard, int connection) {
+    TcpLink link(connection);
+    RunTalkLoop(keyboard.keys, link, ShowReceived, TalkRules{.showReceivedEsc = true});
+    Print("%s", kTerminatedText);
+}
+
+// Lets a restarted server take the port while the last talk's connection lingers.
+bool AllowPortReuse(const Socket& socket) {
+    const int on = 1;
+    if (setsockopt(socket.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0) return true;
+    std::fprintf(stderr, "setsockopt(SO_REUSEADDR): %s\n", std::strerror(errno));
+    return false;
+}
+
+bool Listen(const Socket& socket) {
+    // Non-blocking, so a client that vanished between poll() and accept() cannot stall us.
+    const int flags = fcntl(socket.Fd(), F_GETFL);
+    if (listen(socket.Fd(), 1) == 0 && flags >= 0 &&
+        fcntl(socket.Fd(), F_SETFL, flags | O_NONBLOCK) == 0)
+        return true;
+    std::fprintf(stderr, "listen: %s\n", std::strerror(errno));
+    return false;
+}
+
+int RunServer() {
+    Socket listener = OpenSocket(SOCK_STREAM);
+    if (!listener.IsOpen() || !AllowPortReuse(listener) || !BindTalkPort(listener) ||
+        !Listen(listener))
+        return 1;
+    TalkKeyboard keyboard;
+    Print("Talk server mode, listening...\n");
+
+    Socket connection;
+    sockaddr_in client{};
+    while (!connection.IsOpen()) {
+        const bool incoming = WaitForKeyOrSocket(keyboard.keys, listener.Fd());
+        if (keyboard.keys.KeyWaiting()) {
+            Print("Break by user\n");
+            listener.Close();
+            return 0;
+        }
+        if (!incoming) continue;
+        socklen_t length = sizeof client;
+        connection = Socket(
+            accept4(listener.Fd(), reinterpret_cast<sockaddr*>(&client), &length, SOCK_CLOEXEC));
+    }
+    Print("Connected with %s:%d\n", AddressText(client.sin_addr).c_str(), kTalkPort);
+    Print("Start to talk...\n");
+    Talk(keyboard, connection.Fd());
+    connection.Close();
+    listener.Close();
+    return 0;
+}
+
+// Connects to the talk port of the address text; 0, or the error number of the failure.
+int Connect(const Socket& socket, const char* addressText) {
+    const auto address = ParseIpv4(addressText);
+    // An address that does not convert cannot be reached, as the socket library reports it.
+    if (!address) return EADDRNOTAVAIL;
+    const sockaddr_in server = TalkPortAddress(*address);
+    if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
+        return 0;
+    return errno;
+}
+
+int RunClient(const char* serverAddress) {
+    Socket socket = OpenSocket(SOCK_STREAM);
+    if (!socket.IsOpen()) return 1;
+    TalkKeyboard keyboard;
+    Print("Talk client mode, connecting to %s\n", serverAddress);
+    const int error = Connect(socket, serverAddress);
+    if (error != 0) {
+        Print("(%d) Unable to connect to server\n", error);
+        return 0;
+    }
+    Print("Connected to %s:%d\n", serverAddress, kTalkPort);
+    Talk(keyboard, socket.Fd());
+    socket.Close();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!StartSocketLibrary()) return 1;
+    Print("\nOrvex Talk-TCP Example\n\n");
+    const int code = argc < 2 ? RunServer() : RunClient(argv[1]);
+    StopSocketLibrary();
+    return code;
+}
