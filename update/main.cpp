@@ -1,0 +1,10 @@
+// update: carries out "update.dat" of the current directory against an FTP server.
+#include "update/update_app.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    corvane::update::CUpdateApp theApp;
+    return theApp.Run();
+}
