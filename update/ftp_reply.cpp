@@ -19,7 +19,11 @@ bool IsFinalReplyLine(std::string_view line) {
 }
 
 int ReadFtpReply(ByteSource& source, std::span<char> buffer) {
-    if (buffer.empty()) return kSourceClosed;
+    // A line needs room for one byte and its terminating zero.
+    if (buffer.size() < 2) {
+        if (!buffer.empty()) buffer[0] = '\0';
+        return kSourceClosed;
+    }
     const size_t limit = buffer.size() - 1;
     for (;;) {
         size_t n = 0;

@@ -62,6 +62,16 @@ TEST(ReadFtpReply, TimeOutOfTheSourceEndsTheRead) {
     EXPECT_EQ(ReadFtpReply(source, buffer), kSourceTimedOut);
 }
 
+TEST(ReadFtpReply, BufferWithoutRoomForALineEndsAtOnce) {
+    MemoryBytes source("220 ready\r\n", kSourceTimedOut);
+    std::array<char, 1> buffer{'z'};
+    EXPECT_EQ(ReadFtpReply(source, buffer), kSourceClosed);
+    EXPECT_EQ(buffer[0], '\0');
+    std::array<char, 2> pair{};
+    // One byte per line: no line of one byte is final, so the source runs dry.
+    EXPECT_EQ(ReadFtpReply(source, pair), kSourceTimedOut);
+}
+
 TEST(ReplyCode, LeadingDigits) {
     EXPECT_EQ(ReplyCode("220 x"), 220);
     EXPECT_EQ(ReplyCode("5"), 5);
