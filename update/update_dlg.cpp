@@ -70,7 +70,9 @@ CUpdateDlg::CUpdateDlg(QWidget* parent)
     logo->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     logo->setAlignment(Qt::AlignCenter);
     logo->setPixmap(QPixmap::fromImage(DrawLogo()));
-    logo->setGeometry(Dlu(5, 10, 44, 36));
+    // A picture control takes the size of its bitmap and frame, not of its resource box.
+    const int frame = 2 * logo->frameWidth();
+    logo->setGeometry(QRect(Dlu(5, 10, 0, 0).topLeft(), QSize(kLogoWidth + frame, kLogoHeight + frame)));
 
     auto* remote = new QGroupBox(QStringLiteral("Remote Configuration"), this);
     remote->setGeometry(Dlu(55, 5, 155, 57));
