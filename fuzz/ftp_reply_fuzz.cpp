@@ -1,21 +1,21 @@
 // Fuzzes the FTP reply reader with arbitrary server output, in a full and in a tiny buffer.
-#include "update/ftp_reply.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "update/ftp_reply.h"
 
 using namespace corvane::update;
 
 namespace {
 
 class MemoryBytes : public ByteSource {
-public:
+  public:
     MemoryBytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     int NextByte() override { return pos_ < size_ ? data_[pos_++] : kSourceClosed; }
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
     size_t pos_ = 0;
@@ -31,8 +31,7 @@ void ReadAll(const uint8_t* data, size_t size, size_t capacity) {
         if (code < 0) return;
         // The text ends at the first zero byte, which may come before the blank of a final line.
         const std::string_view line(buffer.data());
-        if (line.empty() || line[0] < '0' || line[0] > '9' || ReplyCode(line) != code ||
-            code > 999)
+        if (line.empty() || line[0] < '0' || line[0] > '9' || ReplyCode(line) != code || code > 999)
             std::abort();
     }
 }

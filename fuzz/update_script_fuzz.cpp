@@ -1,10 +1,10 @@
 // Fuzzes the update information file: text-mode line reads and the parse of each line.
-#include "update/script_file.h"
-#include "update/script_line.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "update/script_file.h"
+#include "update/script_line.h"
 
 using namespace corvane::update;
 

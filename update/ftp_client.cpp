@@ -1,7 +1,5 @@
 #include "update/ftp_client.h"
 
-#include "update/ftp_reply.h"
-
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "update/ftp_reply.h"
+
 namespace corvane::update {
 namespace {
 
@@ -18,7 +18,7 @@ constexpr size_t kBlockSize = 4096;
 
 // Reads the control connection one byte at a time, so nothing after the reply is taken.
 class ControlBytes : public ByteSource {
-public:
+  public:
     ControlBytes(int fd, Clock::time_point deadline, const IdleFn& idle)
         : fd_(fd), deadline_(deadline), idle_(idle) {}
 
@@ -36,13 +36,15 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
     Clock::time_point deadline_;
     const IdleFn& idle_;
 };
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // Local paths from update files may be written with backslashes.
 std::string LocalPathOf(std::string_view path) {
@@ -84,7 +86,9 @@ void CFtpClient::SetMessage(const char* format, ...) {
     va_end(args);
 }
 
-std::string_view CFtpClient::Message() const { return MessageBuffer.data(); }
+std::string_view CFtpClient::Message() const {
+    return MessageBuffer.data();
+}
 
 int CFtpClient::LoseControl(const char* reason) {
     ControlSocket.Reset();
@@ -158,10 +162,18 @@ int CFtpClient::Login(const std::string& user, const std::string& password) {
     return code;
 }
 
-int CFtpClient::ChangeDir(const std::string& directory) { return Command("CWD ", directory); }
-int CFtpClient::MakeDir(const std::string& directory) { return Command("MKD ", directory); }
-int CFtpClient::RemoveDir(const std::string& directory) { return Command("RMD ", directory); }
-int CFtpClient::DeleteRemote(const std::string& name) { return Command("DELE ", name); }
+int CFtpClient::ChangeDir(const std::string& directory) {
+    return Command("CWD ", directory);
+}
+int CFtpClient::MakeDir(const std::string& directory) {
+    return Command("MKD ", directory);
+}
+int CFtpClient::RemoveDir(const std::string& directory) {
+    return Command("RMD ", directory);
+}
+int CFtpClient::DeleteRemote(const std::string& name) {
+    return Command("DELE ", name);
+}
 
 int CFtpClient::Quit() {
     if (!LoggedIn) return 0;
@@ -263,6 +275,8 @@ bool CFtpClient::PutFile(const std::string& localPath, TransferProgress* progres
     return true;
 }
 
-void CFtpClient::Close() { ControlSocket.Reset(); }
+void CFtpClient::Close() {
+    ControlSocket.Reset();
+}
 
 }  // namespace corvane::update

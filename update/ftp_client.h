@@ -3,27 +3,27 @@
 // logout. Every operation blocks the caller until the server answered or the wait bound passed.
 #pragma once
 
-#include "update/socket_io.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "update/socket_io.h"
+
 namespace corvane::update {
 
 // Where an upload reports its progress (the window's progress bar).
 class TransferProgress {
-public:
+  public:
     virtual ~TransferProgress() = default;
     virtual void SetProgressRange(uint64_t size) = 0;
     virtual void SetProgressPosition(uint64_t position) = 0;
 };
 
-inline constexpr int kConnectFailed = 500;     // no TCP connection could be made
-inline constexpr int kConnectionLost = 421;    // closed, failed or silent control connection
-inline constexpr int kArgumentRefused = 501;   // the command was not sent
+inline constexpr int kConnectFailed = 500;    // no TCP connection could be made
+inline constexpr int kConnectionLost = 421;   // closed, failed or silent control connection
+inline constexpr int kArgumentRefused = 501;  // the command was not sent
 inline constexpr uint16_t kFirstDataPort = 12345;
 inline constexpr int kDefaultWaitBoundMs = 30000;
 
@@ -32,7 +32,7 @@ inline constexpr int kDefaultWaitBoundMs = 30000;
 std::string RemoteNameOf(std::string_view localPath);
 
 class CFtpClient {
-public:
+  public:
     CFtpClient() = default;
     CFtpClient(const CFtpClient&) = delete;
     CFtpClient& operator=(const CFtpClient&) = delete;
@@ -73,7 +73,7 @@ public:
     // Bound of every single wait: connect, each reply, the data connection, each block sent.
     int WaitBoundMs = kDefaultWaitBoundMs;
 
-private:
+  private:
     Clock::time_point NextDeadline() const;
     void SetMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int LoseControl(const char* reason);

@@ -3,14 +3,17 @@
 namespace corvane::update {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
 int ReplyCode(std::string_view line) {
     int code = 0;
     // Four digits already make a line that is never final; stop there so the value stays small.
-    for (size_t i = 0; i < line.size() && i < 4 && IsDigit(line[i]); ++i) code = code * 10 + (line[i] - '0');
+    for (size_t i = 0; i < line.size() && i < 4 && IsDigit(line[i]); ++i)
+        code = code * 10 + (line[i] - '0');
     return code;
 }
 

@@ -14,7 +14,7 @@ inline constexpr int kSourceClosed = -1;
 inline constexpr int kSourceTimedOut = -2;
 
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // The next byte (0..255), or kSourceClosed / kSourceTimedOut.
     virtual int NextByte() = 0;
@@ -26,10 +26,10 @@ int ReplyCode(std::string_view line);
 // A final line starts with a digit and has a blank as its fourth character.
 bool IsFinalReplyLine(std::string_view line);
 
-// Reads lines into buffer (at least two bytes), each up to and including LF but at most buffer.size() - 1 bytes (the
-// rest of a longer line is read as the next line) and zero-terminated, until a final line
-// arrives; returns its code. Returns kSourceClosed or kSourceTimedOut when the source ends
-// first; the buffer then holds the part of the line read so far.
+// Reads lines into buffer (at least two bytes), each up to and including LF but at most
+// buffer.size() - 1 bytes (the rest of a longer line is read as the next line) and zero-terminated,
+// until a final line arrives; returns its code. Returns kSourceClosed or kSourceTimedOut when the
+// source ends first; the buffer then holds the part of the line read so far.
 int ReadFtpReply(ByteSource& source, std::span<char> buffer);
 
 }  // namespace corvane::update

@@ -1,7 +1,7 @@
 // update: carries out "update.dat" of the current directory against an FTP server.
-#include "update/update_app.h"
-
 #include <QApplication>
+
+#include "update/update_app.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

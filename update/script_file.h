@@ -14,7 +14,7 @@ inline constexpr const char* kScriptName = "update.dat";
 inline constexpr size_t kMaxLineRead = 255;
 
 class ScriptFile {
-public:
+  public:
     ScriptFile() = default;
     // Takes an open stream (fmemopen in tests); the object closes it.
     explicit ScriptFile(FILE* stream) : file_(stream) {}
@@ -25,7 +25,7 @@ public:
     // The next line up to its first zero byte, or nothing at the end of the file.
     std::optional<std::string> ReadLine();
 
-private:
+  private:
     int NextChar();
 
     struct Closer {

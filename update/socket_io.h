@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 using IdleFn = std::function<void()>;
 
 class Socket {
-public:
+  public:
     Socket() = default;
     explicit Socket(int fd) : fd_(fd) {}
     ~Socket() { Reset(); }
@@ -29,7 +29,7 @@ public:
     explicit operator bool() const { return fd_ >= 0; }
     void Reset(int fd = -1);
 
-private:
+  private:
     int fd_ = -1;
 };
 

@@ -5,7 +5,7 @@
 namespace corvane::update {
 
 class CUpdateApp {
-public:
+  public:
     // The program's exit code: 0 after the dialog closed, 1 when it could not start.
     int Run();
 };

@@ -1,8 +1,5 @@
 #include "update/update_dlg.h"
 
-#include "update/script_file.h"
-#include "update/update_logo.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -11,8 +8,10 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-
 #include <climits>
+
+#include "update/script_file.h"
+#include "update/update_logo.h"
 
 namespace corvane::update {
 namespace {
@@ -45,7 +44,9 @@ QString Shown(const std::string& text) {
 
 }  // namespace
 
-void CUpdateDlg::SetMessageBoxHook(MessageBoxHook hook) { Hook() = std::move(hook); }
+void CUpdateDlg::SetMessageBoxHook(MessageBoxHook hook) {
+    Hook() = std::move(hook);
+}
 
 QRect CUpdateDlg::Dlu(int x, int y, int w, int h) const {
     return QRect(x * baseX_ / 4, y * baseY_ / 8, w * baseX_ / 4, h * baseY_ / 8);
@@ -72,7 +73,8 @@ CUpdateDlg::CUpdateDlg(QWidget* parent)
     logo->setPixmap(QPixmap::fromImage(DrawLogo()));
     // A picture control takes the size of its bitmap and frame, not of its resource box.
     const int frame = 2 * logo->frameWidth();
-    logo->setGeometry(QRect(Dlu(5, 10, 0, 0).topLeft(), QSize(kLogoWidth + frame, kLogoHeight + frame)));
+    logo->setGeometry(
+        QRect(Dlu(5, 10, 0, 0).topLeft(), QSize(kLogoWidth + frame, kLogoHeight + frame)));
 
     auto* remote = new QGroupBox(QStringLiteral("Remote Configuration"), this);
     remote->setGeometry(Dlu(55, 5, 155, 57));
@@ -162,10 +164,13 @@ void CUpdateDlg::OnUpdate() {
 }
 
 void CUpdateDlg::OnAbout() {
-    ShowBox(QMessageBox::Information, QStringLiteral("About Orvex"), QString::fromLatin1(kAboutText));
+    ShowBox(QMessageBox::Information, QStringLiteral("About Orvex"),
+            QString::fromLatin1(kAboutText));
 }
 
-void CUpdateDlg::accept() { OnUpdate(); }
+void CUpdateDlg::accept() {
+    OnUpdate();
+}
 
 void CUpdateDlg::reject() {
     if (!running_) QDialog::reject();
@@ -199,11 +204,16 @@ void CUpdateDlg::LogLine(const std::string& text) {
     log_->scrollToBottom();
 }
 
-void CUpdateDlg::SetStatus(const std::string& text) { status_->setText(Shown(text)); }
+void CUpdateDlg::SetStatus(const std::string& text) {
+    status_->setText(Shown(text));
+}
 
-void CUpdateDlg::SetCaption(const std::string& text) { setWindowTitle(Shown(text)); }
+void CUpdateDlg::SetCaption(const std::string& text) {
+    setWindowTitle(Shown(text));
+}
 
-void CUpdateDlg::ShowMessage(MessageKind kind, const std::string& caption, const std::string& text) {
+void CUpdateDlg::ShowMessage(MessageKind kind, const std::string& caption,
+                             const std::string& text) {
     ShowBox(kind == MessageKind::Error ? QMessageBox::Critical : QMessageBox::Information,
             QString::fromStdString(caption), QString::fromStdString(text));
 }
@@ -213,7 +223,9 @@ void CUpdateDlg::Repaint() {
     log_->repaint();
 }
 
-void CUpdateDlg::Idle() { QCoreApplication::processEvents(); }
+void CUpdateDlg::Idle() {
+    QCoreApplication::processEvents();
+}
 
 void CUpdateDlg::SetProgressRange(uint64_t size) {
     progressScale_ = 0;

@@ -2,13 +2,12 @@
 // status line and progress bar, and the buttons that start a run, show the maker, or leave.
 #pragma once
 
-#include "update/update_run.h"
-#include "update/update_view.h"
-
 #include <QDialog>
 #include <QMessageBox>
-
 #include <functional>
+
+#include "update/update_run.h"
+#include "update/update_view.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +20,7 @@ namespace corvane::update {
 class CUpdateDlg : public QDialog, private UpdateView {
     Q_OBJECT
 
-public:
+  public:
     // Shows a modal message box; tests replace it so that no box is left waiting.
     using MessageBoxHook = std::function<void(QWidget* parent, QMessageBox::Icon icon,
                                               const QString& caption, const QString& text)>;
@@ -44,10 +43,10 @@ public:
     // Esc, Exit and the close box; not while a run is going on.
     void reject() override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void LogLine(const std::string& text) override;
     void SetStatus(const std::string& text) override;
     void SetCaption(const std::string& text) override;

@@ -10,42 +10,44 @@ std::string TextAfterCode(std::string_view line) {
     return std::string(line.size() > 4 ? line.substr(4) : std::string_view{});
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 // Carries out one command line; false at "bye".
 bool CarryOut(const ScriptCommand& command, CFtpClient& client, UpdateView& view) {
     const std::string& arg = command.argument;
     switch (command.op) {
-    case ScriptOp::ChangeDir:
-        view.LogLine("Change directory to " + Quoted(arg));
-        client.ChangeDir(arg);
-        break;
-    case ScriptOp::MakeDir:
-        view.LogLine("Make directory " + Quoted(arg));
-        client.MakeDir(arg);
-        break;
-    case ScriptOp::RemoveDir:
-        view.LogLine("Remove directory " + Quoted(arg));
-        client.RemoveDir(arg);
-        break;
-    case ScriptOp::Put:
-        view.LogLine("Update " + arg);
-        view.SetStatus("Sending " + arg);
-        view.Repaint();
-        client.PutFile(arg, &view);
-        view.SetProgressPosition(0);
-        break;
-    case ScriptOp::Delete:
-        view.LogLine("Delete " + arg);
-        view.SetStatus("Deleting " + arg);
-        view.Repaint();
-        client.DeleteRemote(arg);
-        view.SetProgressPosition(0);
-        break;
-    case ScriptOp::Bye:
-        return false;
-    case ScriptOp::None:
-        break;
+        case ScriptOp::ChangeDir:
+            view.LogLine("Change directory to " + Quoted(arg));
+            client.ChangeDir(arg);
+            break;
+        case ScriptOp::MakeDir:
+            view.LogLine("Make directory " + Quoted(arg));
+            client.MakeDir(arg);
+            break;
+        case ScriptOp::RemoveDir:
+            view.LogLine("Remove directory " + Quoted(arg));
+            client.RemoveDir(arg);
+            break;
+        case ScriptOp::Put:
+            view.LogLine("Update " + arg);
+            view.SetStatus("Sending " + arg);
+            view.Repaint();
+            client.PutFile(arg, &view);
+            view.SetProgressPosition(0);
+            break;
+        case ScriptOp::Delete:
+            view.LogLine("Delete " + arg);
+            view.SetStatus("Deleting " + arg);
+            view.Repaint();
+            client.DeleteRemote(arg);
+            view.SetProgressPosition(0);
+            break;
+        case ScriptOp::Bye:
+            return false;
+        case ScriptOp::None:
+            break;
     }
     return true;
 }
@@ -79,7 +81,8 @@ void RunUpdate(const UpdateFields& fields, UpdateView& view, const RunSettings& 
 
     ScriptFile file;
     if (!file.Open(settings.scriptPath)) {
-        view.ShowMessage(MessageKind::Error, kShellCaption, "Unable to open update information file.");
+        view.ShowMessage(MessageKind::Error, kShellCaption,
+                         "Unable to open update information file.");
         client.Close();
         return;
     }

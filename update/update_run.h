@@ -1,10 +1,10 @@
 // The update information file at work: its header at window start, its commands on each run.
 #pragma once
 
+#include <string>
+
 #include "update/script_file.h"
 #include "update/update_view.h"
-
-#include <string>
 
 namespace corvane::update {
 

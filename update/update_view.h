@@ -2,9 +2,9 @@
 // caption, painting while it waits. The dialog implements it, and so do the tests.
 #pragma once
 
-#include "update/ftp_client.h"
-
 #include <string>
+
+#include "update/ftp_client.h"
 
 namespace corvane::update {
 
@@ -14,7 +14,7 @@ inline constexpr const char* kShellCaption = "Update Shell";
 enum class MessageKind { Error, Information };
 
 class UpdateView : public TransferProgress {
-public:
+  public:
     // Appends a line to the log and brings it into view.
     virtual void LogLine(const std::string& text) = 0;
     virtual void SetStatus(const std::string& text) = 0;

@@ -1,11 +1,11 @@
 #include "update/ftp_client.h"
 
-#include "update/tests/ftp_fixture.h"
-
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <chrono>
+
+#include "update/tests/ftp_fixture.h"
 
 namespace corvane::update {
 namespace {
@@ -21,7 +21,7 @@ struct ProgressLog : TransferProgress {
 };
 
 class FtpClientTest : public FtpFixture {
-protected:
+  protected:
     // Connected and logged in as the test server's user.
     void Open(CFtpClient& client) {
         ASSERT_EQ(client.Connect(kLoopback, 21), 220) << client.Message();
@@ -49,8 +49,7 @@ TEST_F(FtpClientTest, UploadsUseDataPortsInTurnAndFailuresKeepThePort) {
     EXPECT_TRUE(client.PutFile("one.bin", &progress));
     EXPECT_EQ(client.DataPort, 12346);
     EXPECT_EQ(progress.range, big.size());
-    EXPECT_EQ(progress.positions,
-              (std::vector<uint64_t>{0, 4096, 8192, 12288, big.size()}));
+    EXPECT_EQ(progress.positions, (std::vector<uint64_t>{0, 4096, 8192, 12288, big.size()}));
 
     EXPECT_FALSE(client.PutFile("missing.bin", nullptr));
     EXPECT_EQ(client.Message(), "Unable to open missing.bin.\n");
@@ -126,8 +125,8 @@ TEST_F(FtpClientTest, LoginOnceQuitOnlyWhenLoggedIn) {
     EXPECT_FALSE(client.LoggedIn);
     EXPECT_EQ(client.Quit(), 0);
 
-    const std::vector<std::string> expected = {"USER board", "PASS wrong",
-                                               "USER board", "PASS s3cret pass", "QUIT"};
+    const std::vector<std::string> expected = {"USER board", "PASS wrong", "USER board",
+                                               "PASS s3cret pass", "QUIT"};
     EXPECT_EQ(ServerCommands(), expected);
 }
 
@@ -143,8 +142,8 @@ TEST_F(FtpClientTest, ArgumentsWithLineBreaksOrTooLongAreNotSent) {
         bool sent;
     };
     const Case cases[] = {
-        {fits, true},           {tooLong, false},          {"a\r\nDELE x", false},
-        {"a\nMKD evil", false}, {"trailing\r", false},     {"plain", true},
+        {fits, true},           {tooLong, false},      {"a\r\nDELE x", false},
+        {"a\nMKD evil", false}, {"trailing\r", false}, {"plain", true},
     };
     for (const auto& c : cases) {
         const int code = client.ChangeDir(c.argument);
@@ -225,10 +224,14 @@ TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
 
 TEST(RemoteNameOf, PartAfterTheFirstSeparator) {
     const std::pair<const char*, const char*> cases[] = {
-        {"app.exe", "app.exe"},         {"bin/app.exe", "app.exe"},
-        {"bin\\app.exe", "app.exe"},    {"src/sub/two.bin", "sub/two.bin"},
-        {"a\\b/c", "b/c"},              {"/abs/file", "abs/file"},
-        {"dir/", ""},                   {"", ""},
+        {"app.exe", "app.exe"},
+        {"bin/app.exe", "app.exe"},
+        {"bin\\app.exe", "app.exe"},
+        {"src/sub/two.bin", "sub/two.bin"},
+        {"a\\b/c", "b/c"},
+        {"/abs/file", "abs/file"},
+        {"dir/", ""},
+        {"", ""},
     };
     for (const auto& [path, name] : cases) EXPECT_EQ(RemoteNameOf(path), name) << path;
 }

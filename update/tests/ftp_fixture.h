@@ -2,20 +2,20 @@
 // directory, and the FTP test server on 127.0.0.1:21 when the test starts it.
 #pragma once
 
-#include "update/tests/ftp_test_server.h"
-#include "update/tests/private_network.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "update/tests/ftp_test_server.h"
+#include "update/tests/private_network.h"
 
 namespace corvane::update::testing {
 
 inline constexpr const char* kLoopback = "127.0.0.1";
 
 class FtpFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string why;
         if (!EnterPrivateNetwork(why)) GTEST_SKIP() << "no network namespace here: " << why;
@@ -46,7 +46,7 @@ protected:
     TempDir dir;
     FtpTestServer server;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 

@@ -10,13 +10,13 @@ namespace {
 
 // Gives the bytes, then the given end.
 class MemoryBytes : public ByteSource {
-public:
+  public:
     MemoryBytes(std::string bytes, int end) : bytes_(std::move(bytes)), end_(end) {}
     int NextByte() override {
         return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : end_;
     }
 
-private:
+  private:
     std::string bytes_;
     size_t pos_ = 0;
     int end_;

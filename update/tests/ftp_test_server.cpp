@@ -56,12 +56,11 @@ bool FtpTestServer::Start(const fs::path& root, const fs::path& work,
                           const FtpServerOptions& options, std::string& why) {
     log_ = work / "commands.log";
     const fs::path errors = work / "server.err";
-    std::vector<std::string> args = {UPDATE_TEST_PYTHON, UPDATE_TEST_SERVER,
-                                     "--root", root.string(),
-                                     "--user", options.user,
-                                     "--password", options.password,
-                                     "--log", log_.string(),
-                                     "--greeting-lines", std::to_string(options.greetingLines)};
+    std::vector<std::string> args = {
+        UPDATE_TEST_PYTHON, UPDATE_TEST_SERVER, "--root",
+        root.string(),      "--user",           options.user,
+        "--password",       options.password,   "--log",
+        log_.string(),      "--greeting-lines", std::to_string(options.greetingLines)};
     if (!options.hangupAt.empty()) args.insert(args.end(), {"--hangup-at", options.hangupAt});
     if (options.noData) args.emplace_back("--no-data");
 

@@ -35,7 +35,7 @@ inline FtpServerOptions WithoutDataConnection() {
 }
 
 class FtpTestServer {
-public:
+  public:
     FtpTestServer() = default;
     ~FtpTestServer() { Stop(); }
     FtpTestServer(const FtpTestServer&) = delete;
@@ -49,21 +49,21 @@ public:
     // Every command line the server received, in order (complete once the server stopped).
     std::vector<std::string> Commands() const;
 
-private:
+  private:
     pid_t pid_ = -1;
     std::filesystem::path log_;
 };
 
 // A fresh directory under the temporary folder, removed with everything in it.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& Path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

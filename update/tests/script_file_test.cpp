@@ -1,10 +1,10 @@
 #include "update/script_file.h"
 
-#include "update/tests/ftp_test_server.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "update/tests/ftp_test_server.h"
 
 namespace corvane::update {
 namespace {

@@ -1,7 +1,4 @@
 // The dialog offscreen: start-up, the header of the file, whole runs, keys and the password.
-#include "update/tests/ftp_test_server.h"
-#include "update/tests/private_network.h"
-#include "update/update_app.h"
 #include "update/update_dlg.h"
 
 #include <QApplication>
@@ -12,9 +9,12 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-
 #include <filesystem>
 #include <memory>
+
+#include "update/tests/ftp_test_server.h"
+#include "update/tests/private_network.h"
+#include "update/update_app.h"
 
 namespace corvane::update {
 namespace {
@@ -30,7 +30,7 @@ std::string gNetworkWhy;
 class UpdateDlgTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void startWithoutScriptShowsTheErrorAndEnds();
@@ -42,7 +42,7 @@ private slots:
     void escCloses();
     void aboutShowsTheMaker();
 
-private:
+  private:
     template <typename T>
     T* Find(QWidget& dialog, const char* name) {
         T* w = dialog.findChild<T*>(QString::fromLatin1(name));
@@ -56,7 +56,8 @@ private:
         return lines;
     }
     void StartServer(const FtpServerOptions& options = {}) {
-        if (!gNetwork) QSKIP(qPrintable(QString::fromStdString("no network namespace: " + gNetworkWhy)));
+        if (!gNetwork)
+            QSKIP(qPrintable(QString::fromStdString("no network namespace: " + gNetworkWhy)));
         std::string why;
         fs::create_directories(dir_->Path() / "server");
         QVERIFY2(server_.Start(dir_->Path() / "server", dir_->Path(), options, why), why.c_str());
@@ -81,12 +82,12 @@ void UpdateDlgTest::init() {
     previous_ = fs::current_path();
     fs::current_path(Local());
     boxes_.clear();
-    CUpdateDlg::SetMessageBoxHook([this](QWidget*, QMessageBox::Icon icon, const QString& caption,
-                                         const QString& text) {
-        const QString kind = icon == QMessageBox::Critical ? QStringLiteral("error")
-                                                            : QStringLiteral("info");
-        boxes_ << kind + QLatin1Char('|') + caption + QLatin1Char('|') + text;
-    });
+    CUpdateDlg::SetMessageBoxHook(
+        [this](QWidget*, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+            const QString kind =
+                icon == QMessageBox::Critical ? QStringLiteral("error") : QStringLiteral("info");
+            boxes_ << kind + QLatin1Char('|') + caption + QLatin1Char('|') + text;
+        });
 }
 
 void UpdateDlgTest::cleanup() {
@@ -98,7 +99,9 @@ void UpdateDlgTest::cleanup() {
 void UpdateDlgTest::startWithoutScriptShowsTheErrorAndEnds() {
     CUpdateApp app;
     QCOMPARE(app.Run(), 1);
-    QCOMPARE(boxes_, QStringList{QStringLiteral("error|Update Shell|Unable to find update information file.")});
+    QCOMPARE(
+        boxes_,
+        QStringList{QStringLiteral("error|Update Shell|Unable to find update information file.")});
     for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!w->isVisible());
 }
 
@@ -107,9 +110,9 @@ void UpdateDlgTest::titleAndCommentsAtStart() {
     CUpdateDlg dialog;
     QVERIFY(dialog.InitDialog());
     QCOMPARE(dialog.windowTitle(), QStringLiteral(" Board update"));
-    QCOMPARE(LogOf(dialog), (QStringList{QStringLiteral("Orvex Update Shell Version 1.02"),
-                                         QStringLiteral("Server update"),
-                                         QStringLiteral(" after bye")}));
+    QCOMPARE(LogOf(dialog),
+             (QStringList{QStringLiteral("Orvex Update Shell Version 1.02"),
+                          QStringLiteral("Server update"), QStringLiteral(" after bye")}));
     QCOMPARE(Find<QLabel>(dialog, "labelStatus")->text(), QStringLiteral("Ready"));
     QVERIFY(boxes_.isEmpty());
 }
@@ -117,19 +120,21 @@ void UpdateDlgTest::titleAndCommentsAtStart() {
 void UpdateDlgTest::wholeRunIsLoggedAndEndsWithOk() {
     StartServer();
     WriteFile(Local() / "app.exe", std::string(10000, 'a'));
-    WriteScript(";Server update\ntitle Board update\nmd bin\ncd bin\nput app.exe\ndel gone.cfg\nbye\n");
+    WriteScript(
+        ";Server update\ntitle Board update\nmd bin\ncd bin\nput app.exe\ndel gone.cfg\nbye\n");
     CUpdateDlg dialog;
     QVERIFY(dialog.InitDialog());
     dialog.show();
     Fill(dialog, QStringLiteral("127.0.0.1"));
     QTest::mouseClick(Find<QPushButton>(dialog, "btnUpdate"), Qt::LeftButton);
 
-    QCOMPARE(LogOf(dialog), (QStringList{
-        QStringLiteral("Orvex Update Shell Version 1.02"), QStringLiteral("Server update"),
-        QStringLiteral("Connecting to 127.0.0.1..."), QStringLiteral("Connected."),
-        QStringLiteral("Make directory \"bin\""), QStringLiteral("Change directory to \"bin\""),
-        QStringLiteral("Update app.exe"), QStringLiteral("Delete gone.cfg"),
-        QStringLiteral("Disconnectd from server.")}));
+    QCOMPARE(LogOf(dialog),
+             (QStringList{
+                 QStringLiteral("Orvex Update Shell Version 1.02"), QStringLiteral("Server update"),
+                 QStringLiteral("Connecting to 127.0.0.1..."), QStringLiteral("Connected."),
+                 QStringLiteral("Make directory \"bin\""),
+                 QStringLiteral("Change directory to \"bin\""), QStringLiteral("Update app.exe"),
+                 QStringLiteral("Delete gone.cfg"), QStringLiteral("Disconnectd from server.")}));
     QCOMPARE(Find<QLabel>(dialog, "labelStatus")->text(), QStringLiteral("OK!"));
     QCOMPARE(Find<QProgressBar>(dialog, "progressBar")->value(), 0);
     QCOMPARE(boxes_, QStringList{QStringLiteral("info|Done|Update completed.")});
@@ -147,8 +152,9 @@ void UpdateDlgTest::enterStartsARun() {
     Fill(dialog, QStringLiteral("127.0.0.1"));
     // Nothing listens: the run ends after its first step.
     QTest::keyClick(Find<QLineEdit>(dialog, "editPassword"), Qt::Key_Return);
-    QCOMPARE(LogOf(dialog).mid(1), (QStringList{QStringLiteral("Connecting to 127.0.0.1..."),
-                                                QStringLiteral("Unable to connect to \"127.0.0.1\".")}));
+    QCOMPARE(LogOf(dialog).mid(1),
+             (QStringList{QStringLiteral("Connecting to 127.0.0.1..."),
+                          QStringLiteral("Unable to connect to \"127.0.0.1\".")}));
     QVERIFY(dialog.isVisible());
     QVERIFY(boxes_.isEmpty());
 
@@ -228,7 +234,8 @@ void UpdateDlgTest::aboutShowsTheMaker() {
 
 int main(int argc, char* argv[]) {
     // Before Qt starts any thread, so that the whole process is in the namespace.
-    corvane::update::gNetwork = corvane::update::testing::EnterPrivateNetwork(corvane::update::gNetworkWhy);
+    corvane::update::gNetwork =
+        corvane::update::testing::EnterPrivateNetwork(corvane::update::gNetworkWhy);
     QApplication app(argc, argv);
     corvane::update::UpdateDlgTest test;
     return QTest::qExec(&test, argc, argv);

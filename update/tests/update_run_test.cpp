@@ -1,8 +1,8 @@
 #include "update/update_run.h"
 
-#include "update/tests/ftp_fixture.h"
-
 #include <chrono>
+
+#include "update/tests/ftp_fixture.h"
 
 namespace corvane::update {
 namespace {
@@ -37,7 +37,7 @@ struct RecordingView : UpdateView {
 const std::vector<std::string> kDone = {"info|Done|Update completed."};
 
 class UpdateRunTest : public FtpFixture {
-protected:
+  protected:
     void WriteScript(const std::string& text) { WriteFile(Local() / "update.dat", text); }
     UpdateFields Fields(const std::string& password = "s3cret pass") const {
         return {kLoopback, "board", password};
@@ -87,9 +87,9 @@ TEST_F(UpdateRunTest, WholeScriptLeavesTheExpectedTree) {
         "Disconnectd from server.",
     };
     EXPECT_EQ(view.log, log);
-    const std::vector<std::string> status = {"Sending app.exe", "Sending src/lib/two.bin",
-                                             "Sending ./empty.dat", "Sending ", "Deleting old.cfg",
-                                             "OK!"};
+    const std::vector<std::string> status = {"Sending app.exe",     "Sending src/lib/two.bin",
+                                             "Sending ./empty.dat", "Sending ",
+                                             "Deleting old.cfg",    "OK!"};
     EXPECT_EQ(view.status, status);
     EXPECT_EQ(view.boxes, kDone);
     EXPECT_EQ(view.repaints, 5);
@@ -159,8 +159,8 @@ TEST_F(UpdateRunTest, ScriptGoneAtRunTimeShowsTheErrorAndSendsNoQuit) {
     RecordingView view;
     RunUpdate(Fields(), view);
     EXPECT_EQ(view.log.back(), "Connected.");
-    EXPECT_EQ(view.boxes,
-              std::vector<std::string>{"error|Update Shell|Unable to open update information file."});
+    EXPECT_EQ(view.boxes, std::vector<std::string>{
+                              "error|Update Shell|Unable to open update information file."});
     EXPECT_FALSE(Contains(ServerCommands(), "QUIT"));
 }
 
