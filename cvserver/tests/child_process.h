@@ -1,0 +1,48 @@
+// A program started by a test: its standard output read line by line with a bounded wait, and
+// stopped and reaped when the test ends.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane::testing {
+
+// The path of a program built by this project ($CORVANE_BIN_DIR/name).
+std::string BinPath(const std::string& name);
+
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess() { Stop(); }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts program with args; env entries are added to (or replace in) the test's environment.
+    // Standard error stays the test's, so a failing child explains itself in the test output.
+    bool Start(const std::string& program, const std::vector<std::string>& args,
+               const std::vector<std::pair<std::string, std::string>>& env = {});
+
+    // One line of standard output without its line feed; nothing when none came in time.
+    std::optional<std::string> ReadLine(int timeoutMs);
+
+    // The exit status once the program has ended within timeoutMs (as waitpid reports it).
+    std::optional<int> WaitExit(int timeoutMs);
+
+    // SIGTERM, then SIGKILL after graceMs; reaps the program. Returns its wait status, or
+    // nothing when it was not running.
+    std::optional<int> Stop(int graceMs = 5000);
+
+    pid_t Pid() const { return pid_; }
+    bool Running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string pending_;
+};
+
+}  // namespace corvane::testing
