@@ -1,0 +1,18 @@
+// Directory listings: records "name,SIZE8HEX;" in code page 866, sorted by name, without "."
+// and "..". Names that code page 866 cannot carry unchanged, or that hold "," or ";", are left
+// out, as are links that lead outside the drive and anything but files and directories.
+#pragma once
+
+#include "cvserver/answer.h"
+#include "cvserver/drive_table.h"
+
+namespace corvane::server {
+
+inline constexpr size_t kMaxListingRecords = 255;
+inline constexpr char kReadOnlyMarker[] = "READONLY";
+
+// kind 2: the directories of the current directory; kind 4: its files (with the "READONLY"
+// marker while the drive shows it). A listing that would not fit one answer gives 0x80 | 37.
+Answer ListCurrentDirectory(const DriveTable& drives, int kind);
+
+}  // namespace corvane::server

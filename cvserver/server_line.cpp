@@ -1,0 +1,67 @@
+#include "cvserver/server_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/serial/pseudo_terminal.h"
+
+namespace corvane::server {
+namespace {
+
+constexpr auto kReopenPause = std::chrono::milliseconds(500);
+
+}  // namespace
+
+bool ServerLine::OpenPty(std::string& error) {
+    platform::PseudoTerminal pty;
+    if (!platform::OpenPseudoTerminal(pty, platform::PtyUse::Line, &error)) return false;
+    device_.Adopt(pty.master.Release());
+    peerPath_ = pty.slavePath;
+    pty_ = true;
+    return true;
+}
+
+bool ServerLine::OpenDevice(const std::string& path, uint32_t baud, std::string& error) {
+    peerPath_ = path;
+    baud_ = baud;
+    if (!device_.Open(path, {baud})) {
+        error = device_.ErrorText();
+        return false;
+    }
+    return true;
+}
+
+bool ServerLine::CheckUp(Clock::time_point now) {
+    if (pty_) return !platform::PeerHungUp(device_.Fd());
+    if (device_.IsOpen()) return true;
+    if (now < retryAt_) return false;
+    retryAt_ = now + kReopenPause;
+    return device_.Open(peerPath_, {baud_});
+}
+
+size_t ServerLine::ReadAvailable(uint8_t* buffer, size_t max) {
+    if (!device_.IsOpen()) return 0;
+    const ssize_t n = read(device_.Fd(), buffer, max);
+    if (n > 0) return size_t(n);
+    // A pseudo-terminal without its peer reads EIO until the next opener: that is the down
+    // state, which CheckUp sees. A device that fails this way is gone.
+    if (!pty_ && (n == 0 || (errno != EAGAIN && errno != EINTR))) DeviceFailed();
+    return 0;
+}
+
+std::string ServerLine::ReadRaw(size_t n, int timeoutMs) {
+    std::string raw(n, '\0');
+    raw.resize(device_.Read(raw.data(), n, timeoutMs));
+    return raw;
+}
+
+bool ServerLine::Write(std::string_view bytes, int boundMs) {
+    return device_.Write(bytes.data(), bytes.size(), boundMs) == bytes.size();
+}
+
+void ServerLine::DeviceFailed() {
+    if (!pty_) device_.Close();
+}
+
+}  // namespace corvane::server

@@ -1,0 +1,250 @@
+#include "cvserver/server_loop.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "protocol/hex_field.h"
+
+namespace corvane::server {
+namespace {
+
+constexpr int kAnswerBoundMs = 10000;
+constexpr int kBurstBoundMs = 200;
+constexpr int kConsoleBoundMs = 2000;
+constexpr auto kDownPoll = std::chrono::milliseconds(50);
+constexpr auto kTracePoll = std::chrono::milliseconds(50);
+constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
+
+}  // namespace
+
+ServerLoop::ServerLoop(ServerOptions& options, DriveTable& drives, ServerLine& line,
+                       FrameLog& log)
+    : options_(options),
+      drives_(drives),
+      line_(line),
+      log_(log),
+      handshake_(options.version, std::chrono::milliseconds(options.burstGapMs)),
+      reader_(kMaxPayload, kPartialFrameLimit),
+      watch_(kMaxPayload, kPartialFrameLimit),
+      dispatcher_(drives, {options.flashTool, options.blockSize}, options.faults, log) {}
+
+void ServerLoop::Send(uint8_t fn, uint8_t sub, const Answer& answer) {
+    std::string frame = BuildAnswerFrame(fn, sub, answer.status, answer.data);
+    if (options_.faults.TakeBadCrc(fn, sub)) {
+        frame.back() = frame.back() == '0' ? '1' : '0';
+        log_.Event("FAULT", "bad-crc " + HexDigits(fn, 8) + " " + HexDigits(sub, 8));
+    }
+    log_.FrameOut(fn, sub, answer.status, answer.data);
+    line_.Write(frame, kAnswerBoundMs);
+}
+
+std::string ServerLoop::ReadRaw(size_t n) {
+    std::string raw = reader_.TakeRaw(n);
+    if (raw.size() < n) {
+        // The bytes take their time on a slow line; allow twice that and two seconds more.
+        const uint64_t lineMs = uint64_t(n - raw.size()) * 10 * 1000 / line_.Baud();
+        raw += line_.ReadRaw(n - raw.size(), int(2000 + 2 * lineMs));
+    }
+    return raw;
+}
+
+void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
+    log_.FrameIn(frame.function, frame.subfunction, frame.payload, frame.crcOk);
+    if (frame.crcOk) handshake_.RequestSeen();
+    Outcome outcome = dispatcher_.Handle(frame, [this](size_t n) { return ReadRaw(n); });
+    const bool silent = (outcome.kind == Outcome::Kind::Answer ||
+                         outcome.kind == Outcome::Kind::Trace || outcome.kind == Outcome::Kind::Raw) &&
+                        options_.faults.TakeSilent(frame.function, frame.subfunction);
+    if (silent)
+        log_.Event("FAULT", "silent " + HexDigits(frame.function, 8) + " " +
+                                HexDigits(frame.subfunction, 8));
+    switch (outcome.kind) {
+        case Outcome::Kind::Answer:
+            if (!silent) Send(frame.function, frame.subfunction, outcome.answer);
+            break;
+        case Outcome::Kind::Raw:
+            if (silent) break;
+            log_.RawOut(outcome.raw.size(), outcome.rawDamaged);
+            line_.Write(outcome.raw, kAnswerBoundMs);
+            break;
+        case Outcome::Kind::Nothing:
+            break;
+        case Outcome::Kind::Stop:
+            log_.Event("STOP");
+            stopRequested_ = true;
+            break;
+        case Outcome::Kind::Trace:
+            if (!silent) Send(frame.function, frame.subfunction, outcome.answer);
+            StartTrace(outcome, now);
+            break;
+    }
+}
+
+void ServerLoop::ServeInput(Clock::time_point now) {
+    while (mode_ == Mode::Frames && !stopRequested_) {
+        RequestReader::Item item = reader_.Next(now);
+        switch (item.kind) {
+            case RequestReader::Item::Kind::None:
+                return;
+            case RequestReader::Item::Kind::Skipped:
+                log_.Event("SKIP", std::to_string(item.skipped));
+                break;
+            case RequestReader::Item::Kind::ClientToken:
+                log_.Event("HS", "IN ATHANDSHAKECLIENT");
+                handshake_.ClientAnswered(now);
+                break;
+            case RequestReader::Item::Kind::Frame:
+                HandleFrame(item.frame, now);
+                break;
+        }
+    }
+}
+
+void ServerLoop::StartTrace(Outcome& outcome, Clock::time_point now) {
+    watch_.Clear();
+    if (outcome.command.empty()) {
+        // No program: it ended before it began, and the console learns so as usual.
+        log_.Event("TRACE", "NONE");
+        mode_ = Mode::TraceEnding;
+        traceAt_ = now + kTraceSettle;
+    } else {
+        log_.Event("TRACE", "START " + QuoteBytes(outcome.command));
+        trace_.Start(outcome.command, outcome.dir.Get());
+        mode_ = Mode::Tracing;
+        traceAt_ = now + kTraceSettle;
+    }
+    // Whatever followed the request is the console's input.
+    const std::string rest = reader_.TakeRaw(reader_.Buffered());
+    LineInput(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), now);
+}
+
+void ServerLoop::RelayOutput(const std::string& text) {
+    if (text.empty() || !lineUp_) return;
+    line_.Write(text, kConsoleBoundMs);
+}
+
+void ServerLoop::PumpTrace(Clock::time_point now) {
+    switch (mode_) {
+        case Mode::Frames:
+            return;
+        case Mode::Tracing:
+            if (now < traceAt_) return;
+            RelayOutput(trace_.TakeOutput());
+            if (!trace_.Ended()) return;
+            RelayOutput(trace_.TakeOutput());
+            trace_.Stop();
+            log_.Event("TRACE", "END");
+            mode_ = Mode::TraceEnding;
+            traceAt_ = now + kTraceGap;
+            return;
+        case Mode::TraceEnding:
+            if (now < traceAt_) return;
+            log_.Event("TRACE", "OUT \"+++\"");
+            if (lineUp_) line_.Write("+++", kBurstBoundMs);
+            mode_ = Mode::TraceEnded;
+            traceAt_ = now + kTraceGap;
+            return;
+        case Mode::TraceEnded:
+            if (now >= traceAt_) BackToFrames(now);
+            return;
+    }
+}
+
+void ServerLoop::BackToFrames(Clock::time_point now) {
+    trace_.Stop();
+    watch_.Clear();
+    mode_ = Mode::Frames;
+    log_.Event("TRACE", "DONE");
+    ServeInput(now);
+}
+
+void ServerLoop::LineInput(const uint8_t* bytes, size_t n, Clock::time_point now) {
+    if (mode_ == Mode::Frames || mode_ == Mode::TraceEnded) {
+        reader_.Feed(bytes, n);
+        return;
+    }
+    // A trace owns the line; a whole good request in the stream means the client has left the
+    // console, and is served at once.
+    if (mode_ == Mode::Tracing) trace_.Input({reinterpret_cast<const char*>(bytes), n});
+    watch_.Feed(bytes, n);
+    for (;;) {
+        RequestReader::Item item = watch_.Next(now);
+        if (item.kind == RequestReader::Item::Kind::None) return;
+        if (item.kind != RequestReader::Item::Kind::Frame || !item.frame.crcOk) continue;
+        log_.Event("TRACE", "LEFT");
+        const std::string rest = watch_.TakeRaw(watch_.Buffered());
+        trace_.Stop();
+        watch_.Clear();
+        mode_ = Mode::Frames;
+        reader_.Clear();
+        reader_.Feed(reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+        HandleFrame(item.frame, now);
+        ServeInput(now);
+        return;
+    }
+}
+
+ServerLoop::Clock::time_point ServerLoop::NextWake(Clock::time_point now) const {
+    Clock::time_point wake = now + kIdlePoll;
+    if (!lineUp_) wake = std::min(wake, now + kDownPoll);
+    if (mode_ == Mode::Frames) {
+        if (auto at = handshake_.NextAt(); at && lineUp_) wake = std::min(wake, *at);
+        if (auto at = reader_.PartialDeadline()) wake = std::min(wake, *at);
+    } else {
+        wake = std::min(wake, mode_ == Mode::Tracing && now >= traceAt_ ? now + kTracePoll : traceAt_);
+    }
+    return std::max(wake, now);
+}
+
+int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
+    handshake_.Offer(Clock::now());
+    uint8_t buf[4096];
+    while (!stop) {
+        auto now = Clock::now();
+        const bool up = line_.CheckUp(now);
+        if (up != lineUp_) log_.Event("LINE", up ? "UP" : "DOWN");
+        lineUp_ = up;
+
+        // Input first: a client token that came in answers the handshake before any offer.
+        PumpTrace(now);
+        if (mode_ == Mode::Frames) ServeInput(now);
+        if (up && mode_ == Mode::Frames) {
+            if (auto burst = handshake_.Due(now)) {
+                std::string shown = *burst;
+                shown.pop_back();
+                log_.Event("HS", "OUT " + QuoteBytes(shown));
+                line_.Write(*burst, kBurstBoundMs);
+            }
+        }
+        if (stopRequested_) {
+            stopRequested_ = false;
+            if (!options_.stay) return 0;
+            drives_.SetCwd(drives_.Root(0));
+            reader_.Clear();
+            handshake_.Offer(Clock::now());
+            continue;
+        }
+
+        pollfd pfds[2];
+        nfds_t n = 0;
+        if (lineUp_) pfds[n++] = {line_.Fd(), POLLIN, 0};
+        const bool console = mode_ == Mode::Tracing && now >= traceAt_ && trace_.Active();
+        if (console) pfds[n++] = {trace_.ConsoleFd(), POLLIN, 0};
+        const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(NextWake(now) - now);
+        const timespec ts{time_t(wait.count() / 1'000'000'000), long(wait.count() % 1'000'000'000)};
+        if (ppoll(pfds, n, &ts, waitMask) <= 0) continue;
+
+        now = Clock::now();
+        if (!lineUp_) continue;
+        if (pfds[0].revents & POLLIN) {
+            if (const size_t got = line_.ReadAvailable(buf, sizeof buf)) LineInput(buf, got, now);
+        } else if (pfds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // A pseudo-terminal shows the next check that its peer left; a device is reopened.
+            line_.DeviceFailed();
+        }
+    }
+    return 0;
+}
+
+}  // namespace corvane::server

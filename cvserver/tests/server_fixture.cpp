@@ -1,0 +1,193 @@
+#include "cvserver/tests/server_fixture.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "cvclient/link/exchange.h"
+
+namespace corvane::testing {
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::vector<LogLine> ParseServerLog(const std::string& text) {
+    std::vector<LogLine> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        int h = 0, m = 0, s = 0, ms = 0;
+        if (line.size() < 14 || std::sscanf(line.c_str(), "%d:%d:%d.%d", &h, &m, &s, &ms) != 4)
+            continue;
+        LogLine l;
+        l.ms = ((int64_t(h) * 60 + m) * 60 + s) * 1000 + ms;
+        const size_t kindEnd = line.find(' ', 13);
+        l.kind = line.substr(13, kindEnd == std::string::npos ? std::string::npos : kindEnd - 13);
+        if (kindEnd != std::string::npos) l.rest = line.substr(kindEnd + 1);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+void WriteFile(const fs::path& path, std::string_view content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(content.data(), std::streamsize(content.size()));
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = char(gen() & 0xFF);
+    return s;
+}
+
+ServerSession::ServerSession() {
+    char tmpl[] = "/tmp/cvserverXXXXXX";
+    root_ = mkdtemp(tmpl);
+}
+
+ServerSession::~ServerSession() {
+    port_.reset();
+    server_.Stop();
+    linesim_.Stop();
+    unsetenv("CORVANE_DOSDEVICES");
+    std::error_code ec;
+    // Read-only files and directories must not keep the tree.
+    for (auto it = fs::recursive_directory_iterator(root_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+}
+
+fs::path ServerSession::Drive(char letter) const {
+    return root_ / std::string(1, char(std::tolower(letter)));
+}
+
+bool ServerSession::Start(const ServerSetup& setup) {
+    fs::create_directories(Drive('C'));
+    fs::create_directories(Drive('A'));
+    const fs::path links = root_ / "dosdevices";
+    fs::create_directories(links);
+    const std::string com = "COM" + std::to_string(setup.comNumber);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"CORVANE_DOSDEVICES", links.string()}};
+
+    std::vector<std::string> args;
+    if (setup.linesimArgs.empty()) {
+        args = {"--pty", "--link", com};
+    } else {
+        std::vector<std::string> simArgs = setup.linesimArgs;
+        simArgs.insert(simArgs.end(), {"--link", com});
+        if (!linesim_.Start(BinPath("linesim"), simArgs, env)) {
+            error_ = "linesim did not start";
+            return false;
+        }
+        const auto clientSide = linesim_.ReadLine(10000);
+        const auto serverSide = linesim_.ReadLine(10000);
+        if (!clientSide || !serverSide) {
+            error_ = "linesim printed no paths";
+            return false;
+        }
+        args = {"--line", *serverSide};
+    }
+    args.insert(args.end(), {"--drive", "C=" + Drive('C').string(), "--drive",
+                             "A=" + Drive('A').string(), "--log", LogPath().string(),
+                             "--burst-gap", std::to_string(setup.burstGapMs)});
+    args.insert(args.end(), setup.serverArgs.begin(), setup.serverArgs.end());
+    if (!server_.Start(BinPath("cvserver"), args, env)) {
+        error_ = "cvserver did not start";
+        return false;
+    }
+    if (setup.linesimArgs.empty() && !server_.ReadLine(10000)) {
+        error_ = "cvserver printed no path";
+        return false;
+    }
+    setenv("CORVANE_DOSDEVICES", links.c_str(), 1);
+    port_ = std::make_unique<link::PortOperations>(reporter_);
+    port_->PortNumber = uint8_t(setup.comNumber);
+    port_->RxTimeout = setup.rxTimeout;
+    if (!port_->ReopenPort()) {
+        error_ = "the client could not open " + com;
+        return false;
+    }
+    return true;
+}
+
+bool ServerSession::ReopenPort() { return port_->ReopenPort(); }
+
+std::optional<std::string> ServerSession::Handshake(int timeoutMs) {
+    static const std::string kServer = "ATHANDSHAKESERVER\r", kDone = "ATHANDSHAKEDONE\r";
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int state = 1;
+    auto answered = Clock::now();
+    port_->PurgeRx();
+    while (Clock::now() < deadline) {
+        // A done token lost on the way: answer again, the server answers again too.
+        if (state == 2 && Clock::now() - answered > std::chrono::seconds(3)) {
+            port_->WritePort("ATHANDSHAKECLIENT\r", 18);
+            answered = Clock::now();
+        }
+        char buf[256] = {};
+        uint32_t count = state == 1 ? 19 : state == 2 ? 17 : 255;
+        if (port_->ReadPort(buf, count) != 0 || count == 0) continue;
+        const std::string text(buf, count);
+        if (state == 3) return text.substr(0, text.size() - 1);
+        if (text == kServer) {
+            port_->PurgeRx();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            port_->WritePort("ATHANDSHAKECLIENT\r", 18);
+            answered = Clock::now();
+            state = 2;
+        } else if (text == kDone) {
+            port_->PurgeRx();
+            state = 3;
+        }
+    }
+    return std::nullopt;
+}
+
+int ServerSession::Send(uint8_t fn, uint8_t sub, std::string_view payload) {
+    return link::SendRequest(*port_, fn, sub, payload);
+}
+
+ServerSession::Reply ServerSession::Receive(uint8_t fn, uint8_t sub) {
+    Reply r;
+    std::vector<char> data(8192, '\0');
+    uint32_t length = 0;
+    r.receive = link::ReceiveAnswer(*port_, fn, sub, data.data(), data.size(), length, r.status);
+    if (r.receive == 0 && (r.status & 0x80)) r.data.assign(data.data(), length);
+    return r;
+}
+
+ServerSession::Reply ServerSession::Exchange(uint8_t fn, uint8_t sub, std::string_view payload,
+                                             int waitMs) {
+    const int sent = Send(fn, sub, payload);
+    if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    Reply r = Receive(fn, sub);
+    r.send = sent;
+    return r;
+}
+
+int ServerSession::WriteRaw(std::string_view bytes) {
+    return port_->WritePort(bytes.data(), uint32_t(bytes.size()));
+}
+
+std::string ServerSession::ReadRaw(size_t n) {
+    std::string buf(n, '\0');
+    uint32_t count = uint32_t(n);
+    if (port_->ReadPort(buf.data(), count) != 0) return {};
+    buf.resize(count);
+    return buf;
+}
+
+std::string ServerSession::LogText() const { return ReadFile(LogPath()); }
+
+}  // namespace corvane::testing
