@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/serial/pseudo_terminal.h"
+
 #include "protocol/hex_field.h"
 
 namespace corvane::server {
@@ -75,8 +77,15 @@ void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
             stopRequested_ = true;
             break;
         case Outcome::Kind::Trace:
+            if (!outcome.command.empty()) {
+                log_.Event("TRACE", "START " + QuoteBytes(outcome.command));
+                if (const int r = trace_.Start(outcome.command, outcome.dir.Get())) {
+                    outcome.answer = Answer::Code(r);
+                    outcome.command.clear();
+                }
+            }
             if (!silent) Send(frame.function, frame.subfunction, outcome.answer);
-            StartTrace(outcome, now);
+            EnterTrace(!outcome.command.empty(), now);
             break;
     }
 }
@@ -101,19 +110,12 @@ void ServerLoop::ServeInput(Clock::time_point now) {
     }
 }
 
-void ServerLoop::StartTrace(Outcome& outcome, Clock::time_point now) {
+void ServerLoop::EnterTrace(bool running, Clock::time_point now) {
     watch_.Clear();
-    if (outcome.command.empty()) {
-        // No program: it ended before it began, and the console learns so as usual.
-        log_.Event("TRACE", "NONE");
-        mode_ = Mode::TraceEnding;
-        traceAt_ = now + kTraceSettle;
-    } else {
-        log_.Event("TRACE", "START " + QuoteBytes(outcome.command));
-        trace_.Start(outcome.command, outcome.dir.Get());
-        mode_ = Mode::Tracing;
-        traceAt_ = now + kTraceSettle;
-    }
+    // Without a program the trace ends before it begins, and the console learns so as usual.
+    if (!running) log_.Event("TRACE", "NONE");
+    mode_ = running ? Mode::Tracing : Mode::TraceEnding;
+    traceAt_ = now + kTraceSettle;
     // Whatever followed the request is the console's input.
     const std::string rest = reader_.TakeRaw(reader_.Buffered());
     LineInput(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), now);
@@ -229,7 +231,9 @@ int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
         pollfd pfds[2];
         nfds_t n = 0;
         if (lineUp_) pfds[n++] = {line_.Fd(), POLLIN, 0};
-        const bool console = mode_ == Mode::Tracing && now >= traceAt_ && trace_.Active();
+        // A console whose program closed it but still runs is looked at on the poll interval.
+        const bool console = mode_ == Mode::Tracing && now >= traceAt_ && trace_.Active() &&
+                             !platform::PeerHungUp(trace_.ConsoleFd());
         if (console) pfds[n++] = {trace_.ConsoleFd(), POLLIN, 0};
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(NextWake(now) - now);
         const timespec ts{time_t(wait.count() / 1'000'000'000), long(wait.count() % 1'000'000'000)};

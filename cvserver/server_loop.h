@@ -42,7 +42,7 @@ private:
     void HandleFrame(const RequestFrame& frame, Clock::time_point now);
     void Send(uint8_t fn, uint8_t sub, const Answer& answer);
     std::string ReadRaw(size_t n);
-    void StartTrace(Outcome& outcome, Clock::time_point now);
+    void EnterTrace(bool running, Clock::time_point now);
     void PumpTrace(Clock::time_point now);
     void RelayOutput(const std::string& text);
     void LineInput(const uint8_t* bytes, size_t n, Clock::time_point now);

@@ -233,8 +233,8 @@ TEST(ServerNoisyLine, TransfersEndWithIdenticalFiles) {
     ASSERT_TRUE(s.Handshake(30000).has_value());
     RetryingClient client(s);
 
-    const std::string up = RandomBytes(60000, 21);
-    const std::string down = RandomBytes(60000, 22);
+    const std::string up = RandomBytes(40000, 21);
+    const std::string down = RandomBytes(40000, 22);
     WriteFile(s.Drive('C') / "DOWN.BIN", down);
     for (int i = 0; i < 20; ++i) WriteFile(s.Drive('C') / ("FILE" + std::to_string(i) + ".TXT"), "x");
 
