@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
             std::fputs(UsageText().c_str(), stdout);
             return 0;
         case ParseResult::Error:
-            std::fprintf(stderr, "cvserver: %s\n\n%s", error.c_str(), UsageText().c_str());
+            std::fprintf(stderr, "cvserver: %s\nTry 'cvserver --help'.\n", error.c_str());
             return 2;
         case ParseResult::Run:
             break;

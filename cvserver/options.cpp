@@ -57,8 +57,13 @@ Faults for tests (each fires TIMES times, then the server behaves normally again
                                     in the frames and the log, e.g. silent=05/07:1)
   --fault bad-crc=FN/SUB:TIMES      answer the request FN/SUB with a damaged CRC
 
-Log lines: "HH:MM:SS.mmm IN 05 07 "02"", "... OUT 05 07 80 "data"", "... RAWIN 1024 OK",
-"... RAWOUT 1024", "... HS OUT ATHANDSHAKESERVER", "... TRACE START "cmd"", and so on.
+Log lines (--log), "HH:MM:SS.mmm KIND ...":
+  IN FN SUB "payload" [BADCRC]        OUT FN SUB STATUS ["data"]
+  RAWIN N OK|SHORT|DAMAGED|FAULT|DROPPED                RAWOUT N [DAMAGED]
+  HS OUT "token"   HS IN ATHANDSHAKECLIENT   SKIP N   LINE UP|DOWN   STOP
+  TRACE START "command"|NONE|END|OUT "+++"|DONE|LEFT   FAULT silent|bad-crc FN SUB
+FN, SUB and STATUS in hexadecimal; quoted text shows printable ASCII as it is and
+other bytes as \xHH (\" and \\ for quote and backslash).
 )";
 }
 

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     relay.Run(gStop, &waitMask);
 
-    for (int from = 0; from < 2; ++from) {
+    const bool noisy = settings.noise.corrupt > 0 || settings.noise.drop > 0;
+    for (int from = 0; noisy && from < 2; ++from) {
         const auto& d = relay.Direction(from);
         std::fprintf(stderr, "linesim: %s: %llu lost, %llu damaged\n",
                      from == 0 ? "client->server" : "server->client",

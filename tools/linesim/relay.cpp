@@ -11,7 +11,7 @@ namespace {
 
 using Clock = LineDirection::Clock;
 constexpr size_t kMaxPending = 64 * 1024;      // bytes on the wire per direction
-constexpr auto kMinWait = std::chrono::microseconds(500);  // batch bytes at high rates
+constexpr auto kMinWait = std::chrono::milliseconds(2);  // batch bytes at high rates
 constexpr auto kHangUpCheck = std::chrono::milliseconds(20);
 constexpr auto kIdleWait = std::chrono::seconds(1);
 
