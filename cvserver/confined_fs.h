@@ -33,6 +33,8 @@ int OpenEntry(const DriveTable& drives, const Location& where, Entry& out);
 int CheckWritable(const DriveTable& drives, const Location& where);
 
 // True when the file has no write permission at all (the DOS read-only bit).
-inline bool ReadOnlyMode(mode_t mode) { return (mode & 0222) == 0; }
+inline bool ReadOnlyMode(mode_t mode) {
+    return (mode & 0222) == 0;
+}
 
 }  // namespace corvane::server

@@ -41,7 +41,8 @@ Answer DownloadSender::Header(std::string_view payload) {
     block_.assign(length, '\0');
     size_t got = 0;
     while (got < length) {
-        const ssize_t n = pread(file_.Get(), block_.data() + got, length - got, off_t(offset + got));
+        const ssize_t n =
+            pread(file_.Get(), block_.data() + got, length - got, off_t(offset + got));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return Answer::Code(n < 0 ? ResultFromErrno(errno) : rc::kServerError);
         got += size_t(n);

@@ -16,7 +16,7 @@
 namespace corvane::server {
 
 class DownloadSender {
-public:
+  public:
     explicit DownloadSender(uint32_t blockSize) : blockSize_(blockSize) {}
 
     // A file of n bytes has max(1, ceil(n / block size)) blocks: an empty file is one empty block,
@@ -27,7 +27,7 @@ public:
     std::optional<std::string> Data(std::string_view payload, FaultPlan& faults, bool& damaged);
     Answer Close();
 
-private:
+  private:
     uint32_t blockSize_;
     platform::UniqueFd file_;
     uint32_t size_ = 0;

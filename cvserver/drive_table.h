@@ -13,8 +13,8 @@ namespace corvane::server {
 
 struct Drive {
     char letter = 0;
-    std::string dir;       // the directory as given
-    platform::UniqueFd fd; // that directory, opened once
+    std::string dir;        // the directory as given
+    platform::UniqueFd fd;  // that directory, opened once
     bool flash = false;
     bool writeProtected = false;  // switched by the flash tool
     bool marker = false;          // "READONLY" shown in file listings
@@ -28,7 +28,7 @@ struct Location {
 };
 
 class DriveTable {
-public:
+  public:
     // Opens dir as drive letter. False with a reason.
     bool Add(char letter, const std::string& dir, std::string& error);
     bool MarkFlash(char letter);
@@ -57,7 +57,7 @@ public:
     // The host path (for programs that are started there).
     std::string HostPath(const Location& where) const;
 
-private:
+  private:
     std::vector<Drive> drives_;
     Location cwd_;
 };

@@ -10,7 +10,7 @@
 namespace corvane::server {
 
 class FaultPlan {
-public:
+  public:
     // One rule: upload-crc=BLOCK:TIMES, download-crc=BLOCK:TIMES, silent=FN/SUB:TIMES,
     // bad-crc=FN/SUB:TIMES (FN and SUB in hexadecimal as in the frames). False with a reason.
     bool Add(std::string_view spec, std::string& error);
@@ -21,7 +21,7 @@ public:
     bool TakeSilent(uint8_t fn, uint8_t sub) { return Take(Kind::Silent, Code(fn, sub)); }
     bool TakeBadCrc(uint8_t fn, uint8_t sub) { return Take(Kind::BadCrc, Code(fn, sub)); }
 
-private:
+  private:
     enum class Kind { UploadCrc, DownloadCrc, Silent, BadCrc };
     struct Rule {
         Kind kind;

@@ -24,8 +24,8 @@ std::optional<std::pair<std::string_view, std::string_view>> SplitPair(std::stri
 }
 
 bool IsBareName(std::string_view name) {
-    return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos &&
-           name != "." && name != "..";
+    return !name.empty() && name.find_first_of("\\/:") == std::string_view::npos && name != "." &&
+           name != "..";
 }
 
 // The place a directory command means (see RenameEntry).
@@ -182,7 +182,8 @@ Answer Paste(DriveTable& drives, std::string_view payload, bool cut) {
     if (cut)
         if (int r = CheckWritable(drives, from)) return Answer::Code(r);
 
-    struct stat src {}, dst {};
+    struct stat src {
+    }, dst{};
     if (int r = StatAt(drives, from, src)) return Answer::Code(r);
     if (!S_ISREG(src.st_mode)) return Answer::Code(rc::kForbidden);
     const int d = StatAt(drives, to, dst);
@@ -205,7 +206,7 @@ Answer Paste(DriveTable& drives, std::string_view payload, bool cut) {
     // Drives on different file systems.
     if (int r = CopyFile(drives, from, to)) return Answer::Code(r);
     return Answer::Code(unlinkat(a.dir.Get(), a.name.c_str(), 0) == 0 ? rc::kOk
-                                                                       : ResultFromErrno(errno));
+                                                                      : ResultFromErrno(errno));
 }
 
 Answer ReplaceServerFile(DriveTable& drives, std::string_view payload) {

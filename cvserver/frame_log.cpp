@@ -1,6 +1,7 @@
 #include "cvserver/frame_log.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -63,8 +64,8 @@ void FrameLog::FrameIn(uint8_t fn, uint8_t sub, std::string_view payload, bool c
 
 void FrameLog::FrameOut(uint8_t fn, uint8_t sub, uint8_t status, std::string_view data) {
     if (!file_) return;
-    std::string body = "OUT " + HexDigits(fn, 8) + " " + HexDigits(sub, 8) + " " +
-                       HexDigits(status, 8);
+    std::string body =
+        "OUT " + HexDigits(fn, 8) + " " + HexDigits(sub, 8) + " " + HexDigits(status, 8);
     if (status & kDataFollows) body += " " + QuoteBytes(data);
     Write(body);
 }

@@ -20,7 +20,7 @@ namespace corvane::server {
 std::string QuoteBytes(std::string_view bytes);
 
 class FrameLog {
-public:
+  public:
     // An empty path keeps the log off. False with a reason.
     bool Open(const std::string& path, std::string& error);
 
@@ -31,7 +31,7 @@ public:
     // kind and words go out as they are; callers quote outside text with QuoteBytes.
     void Event(std::string_view kind, std::string_view words = {});
 
-private:
+  private:
     void Write(const std::string& body);
 
     struct Closer {

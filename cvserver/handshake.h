@@ -14,7 +14,7 @@ inline constexpr char kClientToken[] = "ATHANDSHAKECLIENT\r";
 inline constexpr char kDoneToken[] = "ATHANDSHAKEDONE\r";
 
 class Handshake {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     enum class Phase { Offering, Answering, Serving };
 
@@ -32,7 +32,7 @@ public:
     std::optional<Clock::time_point> NextAt() const;
     Phase CurrentPhase() const { return phase_; }
 
-private:
+  private:
     std::string version_;
     std::chrono::milliseconds gap_;
     Phase phase_ = Phase::Serving;

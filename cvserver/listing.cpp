@@ -62,7 +62,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
             tooMany = true;
             break;
         }
-        const uint32_t size = wantDirs ? 0
+        const uint32_t size = wantDirs                         ? 0
                               : st.st_size > off_t(0xFFFFFFFF) ? 0xFFFFFFFFu
                                                                : uint32_t(st.st_size);
         records.push_back({std::move(wire), size});
@@ -72,8 +72,10 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
     const bool marker = kind == 4 && drives.At(cwd.drive).marker;
     if (marker && std::none_of(records.begin(), records.end(),
                                [](const Record& r) { return r.wireName == kReadOnlyMarker; })) {
-        if (records.size() == kMaxListingRecords) tooMany = true;
-        else records.push_back({kReadOnlyMarker, 0});
+        if (records.size() == kMaxListingRecords)
+            tooMany = true;
+        else
+            records.push_back({kReadOnlyMarker, 0});
     }
     if (tooMany) return Answer::Data({}, rc::kNoMemory);
 

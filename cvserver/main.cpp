@@ -17,7 +17,9 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+    gStop = true;
+}
 
 int Fail(const std::string& why) {
     std::fprintf(stderr, "cvserver: %s\n", why.c_str());

@@ -5,8 +5,12 @@
 
 namespace corvane::server {
 
-int OpenBeneath(int, const std::string&, int, mode_t) { return -ENOSYS; }
+int OpenBeneath(int, const std::string&, int, mode_t) {
+    return -ENOSYS;
+}
 
-bool OpenBeneathAvailable() { return false; }
+bool OpenBeneathAvailable() {
+    return false;
+}
 
 }  // namespace corvane::server

@@ -36,8 +36,7 @@ inline constexpr uint32_t kMaxBlockSize = 8189;  // one answer area of the clien
 enum class ParseResult { Run, Help, Error };
 
 // Fills out from argv; on Error, error holds the reason.
-ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out,
-                         std::string& error);
+ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out, std::string& error);
 
 // The --help text.
 std::string UsageText();

@@ -15,7 +15,9 @@
 namespace corvane::server {
 namespace {
 
-bool IsExecutableFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0111); }
+bool IsExecutableFile(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & 0111);
+}
 
 std::string ShellQuote(const std::string& text) {
     std::string out = "'";

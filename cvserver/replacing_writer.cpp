@@ -10,7 +10,9 @@
 
 namespace corvane::server {
 
-std::string TemporaryName(const std::string& target) { return "." + target + ".cvpart"; }
+std::string TemporaryName(const std::string& target) {
+    return "." + target + ".cvpart";
+}
 
 int ReplacingWriter::Begin(const DriveTable& drives, const Location& target, mode_t mode) {
     Abandon();

@@ -14,7 +14,7 @@ namespace corvane::server {
 std::string TemporaryName(const std::string& target);
 
 class ReplacingWriter {
-public:
+  public:
     ReplacingWriter() = default;
     ~ReplacingWriter() { Abandon(); }
     ReplacingWriter(const ReplacingWriter&) = delete;
@@ -37,7 +37,7 @@ public:
     // Removes the temporary file.
     void Abandon();
 
-private:
+  private:
     Entry entry_;
     std::string temp_;
     platform::UniqueFd file_;

@@ -15,7 +15,9 @@
 namespace corvane::server {
 namespace {
 
-constexpr uint16_t Code(uint8_t fn, uint8_t sub) { return uint16_t(fn << 8 | sub); }
+constexpr uint16_t Code(uint8_t fn, uint8_t sub) {
+    return uint16_t(fn << 8 | sub);
+}
 
 Outcome Reply(Answer answer) {
     Outcome o;
@@ -28,7 +30,10 @@ Outcome Reply(Answer answer) {
 
 RequestDispatcher::RequestDispatcher(DriveTable& drives, const DispatchSettings& settings,
                                      FaultPlan& faults, FrameLog& log)
-    : drives_(drives), settings_(settings), faults_(faults), log_(log),
+    : drives_(drives),
+      settings_(settings),
+      faults_(faults),
+      log_(log),
       download_(settings.blockSize) {}
 
 void RequestDispatcher::Reset() {
@@ -61,7 +66,8 @@ Outcome RequestDispatcher::Run(const std::string& text, bool trace) {
     return o;
 }
 
-Outcome RequestDispatcher::Handle(const RequestFrame& frame, const UploadReceiver::RawReader& read) {
+Outcome RequestDispatcher::Handle(const RequestFrame& frame,
+                                  const UploadReceiver::RawReader& read) {
     if (!frame.crcOk) {
         // A damaged data request is still followed by its block: take it off the line, and let
         // the client send both again.
@@ -76,6 +82,8 @@ Outcome RequestDispatcher::Handle(const RequestFrame& frame, const UploadReceive
         return o;
     }
     const std::string& p = frame.payload;
+    // One line per command, as in the catalogue.
+    // clang-format off
     switch (Code(frame.function, frame.subfunction)) {
         case Code(5, 6): return Reply(DriveLetters(drives_));
         case Code(5, 5): return Reply(CurrentDriveLetter(drives_));
@@ -117,6 +125,7 @@ Outcome RequestDispatcher::Handle(const RequestFrame& frame, const UploadReceive
         case Code(11, 36): SetReadOnlyMarker(drives_, false); return {};
         default: return Reply(Answer::Code(rc::kBadParameters));
     }
+    // clang-format on
 }
 
 }  // namespace corvane::server

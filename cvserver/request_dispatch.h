@@ -17,11 +17,11 @@ namespace corvane::server {
 
 struct Outcome {
     enum class Kind { Answer, Raw, Nothing, Stop, Trace } kind = Kind::Nothing;
-    Answer answer;             // Answer, and the answer sent before a trace
-    std::string raw;           // Raw
-    bool rawDamaged = false;   // Raw: a fault damaged it
-    std::string command;       // Trace: the shell command, empty when there is no program
-    platform::UniqueFd dir;    // Trace: the directory it runs in
+    Answer answer;            // Answer, and the answer sent before a trace
+    std::string raw;          // Raw
+    bool rawDamaged = false;  // Raw: a fault damaged it
+    std::string command;      // Trace: the shell command, empty when there is no program
+    platform::UniqueFd dir;   // Trace: the directory it runs in
 };
 
 struct DispatchSettings {
@@ -30,7 +30,7 @@ struct DispatchSettings {
 };
 
 class RequestDispatcher {
-public:
+  public:
     RequestDispatcher(DriveTable& drives, const DispatchSettings& settings, FaultPlan& faults,
                       FrameLog& log);
 
@@ -38,7 +38,7 @@ public:
     // Drops half-done transfers (stop, end of the server).
     void Reset();
 
-private:
+  private:
     Outcome Run(const std::string& text, bool trace);
 
     DriveTable& drives_;

@@ -15,8 +15,7 @@ size_t MarkerTail(std::string_view buf) {
     const size_t longest = kToken.size() - 1;
     for (size_t k = std::min(buf.size(), longest); k > 0; --k) {
         const std::string_view tail = buf.substr(buf.size() - k);
-        if (kToken.substr(0, k) == tail || (k < kTag.size() && kTag.substr(0, k) == tail))
-            return k;
+        if (kToken.substr(0, k) == tail || (k < kTag.size() && kTag.substr(0, k) == tail)) return k;
     }
     return 0;
 }

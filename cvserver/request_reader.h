@@ -13,7 +13,7 @@
 namespace corvane::server {
 
 class RequestReader {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     RequestReader(size_t maxPayload, std::chrono::milliseconds partialLimit);
@@ -36,7 +36,7 @@ public:
     void Clear();
     size_t Buffered() const { return buf_.size(); }
 
-private:
+  private:
     Item Skip(size_t n);
 
     size_t maxPayload_;

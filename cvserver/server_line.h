@@ -13,7 +13,7 @@
 namespace corvane::server {
 
 class ServerLine {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     bool OpenPty(std::string& error);
@@ -35,7 +35,7 @@ public:
     // For a device: poll reported a hang-up or an error.
     void DeviceFailed();
 
-private:
+  private:
     platform::SerialDevice device_;
     bool pty_ = false;
     std::string peerPath_;

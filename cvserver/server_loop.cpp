@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "platform/serial/pseudo_terminal.h"
-
 #include "protocol/hex_field.h"
 
 namespace corvane::server {
@@ -17,11 +16,11 @@ constexpr int kConsoleBoundMs = 2000;
 constexpr auto kDownPoll = std::chrono::milliseconds(50);
 constexpr auto kTracePoll = std::chrono::milliseconds(50);
 constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
+constexpr size_t kHeldInputLimit = 64 * 1024;
 
 }  // namespace
 
-ServerLoop::ServerLoop(ServerOptions& options, DriveTable& drives, ServerLine& line,
-                       FrameLog& log)
+ServerLoop::ServerLoop(ServerOptions& options, DriveTable& drives, ServerLine& line, FrameLog& log)
     : options_(options),
       drives_(drives),
       line_(line),
@@ -55,9 +54,10 @@ void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
     log_.FrameIn(frame.function, frame.subfunction, frame.payload, frame.crcOk);
     if (frame.crcOk) handshake_.RequestSeen();
     Outcome outcome = dispatcher_.Handle(frame, [this](size_t n) { return ReadRaw(n); });
-    const bool silent = (outcome.kind == Outcome::Kind::Answer ||
-                         outcome.kind == Outcome::Kind::Trace || outcome.kind == Outcome::Kind::Raw) &&
-                        options_.faults.TakeSilent(frame.function, frame.subfunction);
+    const bool silent =
+        (outcome.kind == Outcome::Kind::Answer || outcome.kind == Outcome::Kind::Trace ||
+         outcome.kind == Outcome::Kind::Raw) &&
+        options_.faults.TakeSilent(frame.function, frame.subfunction);
     if (silent)
         log_.Event("FAULT", "silent " + HexDigits(frame.function, 8) + " " +
                                 HexDigits(frame.subfunction, 8));
@@ -162,8 +162,15 @@ void ServerLoop::BackToFrames(Clock::time_point now) {
 }
 
 void ServerLoop::LineInput(const uint8_t* bytes, size_t n, Clock::time_point now) {
-    if (mode_ == Mode::Frames || mode_ == Mode::TraceEnded) {
+    if (mode_ == Mode::Frames) {
         reader_.Feed(bytes, n);
+        return;
+    }
+    if (mode_ == Mode::TraceEnded) {
+        // Kept for after the pause, up to a bound; a client sends a request or two here.
+        const size_t room =
+            kHeldInputLimit > reader_.Buffered() ? kHeldInputLimit - reader_.Buffered() : 0;
+        reader_.Feed(bytes, std::min(n, room));
         return;
     }
     // A trace owns the line; a whole good request in the stream means the client has left the
@@ -194,7 +201,8 @@ ServerLoop::Clock::time_point ServerLoop::NextWake(Clock::time_point now) const 
         if (auto at = handshake_.NextAt(); at && lineUp_) wake = std::min(wake, *at);
         if (auto at = reader_.PartialDeadline()) wake = std::min(wake, *at);
     } else {
-        wake = std::min(wake, mode_ == Mode::Tracing && now >= traceAt_ ? now + kTracePoll : traceAt_);
+        wake =
+            std::min(wake, mode_ == Mode::Tracing && now >= traceAt_ ? now + kTracePoll : traceAt_);
     }
     return std::max(wake, now);
 }

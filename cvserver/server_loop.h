@@ -27,14 +27,14 @@ inline constexpr auto kTraceGap = std::chrono::milliseconds(1200);
 inline constexpr auto kPartialFrameLimit = std::chrono::milliseconds(2000);
 
 class ServerLoop {
-public:
+  public:
     ServerLoop(ServerOptions& options, DriveTable& drives, ServerLine& line, FrameLog& log);
 
     // Serves until the stop request (without --stay) or until stop is set. The signals that set
     // stop are blocked and let through only while waiting, with waitMask. Returns the exit code.
     int Run(const std::atomic<bool>& stop, const sigset_t* waitMask);
 
-private:
+  private:
     using Clock = std::chrono::steady_clock;
     enum class Mode { Frames, Tracing, TraceEnding, TraceEnded };
 

@@ -31,8 +31,7 @@ size_t CompleteUtf8Prefix(std::string_view text) {
 
 int TraceSession::Start(const std::string& command, int dirFd) {
     Stop();
-    if (!platform::OpenPseudoTerminal(console_, platform::PtyUse::Console))
-        return rc::kServerError;
+    if (!platform::OpenPseudoTerminal(console_, platform::PtyUse::Console)) return rc::kServerError;
     termios t{};
     if (tcgetattr(console_.master.Get(), &t) == 0) {
         t.c_cc[VERASE] = 0x08;

@@ -15,7 +15,7 @@ namespace corvane::server {
 size_t CompleteUtf8Prefix(std::string_view text);
 
 class TraceSession {
-public:
+  public:
     TraceSession() = default;
     ~TraceSession() { Stop(); }
     TraceSession(const TraceSession&) = delete;
@@ -36,7 +36,7 @@ public:
     // Hangs up the console and ends whatever still runs on it.
     void Stop();
 
-private:
+  private:
     platform::PseudoTerminal console_;
     pid_t pid_ = -1;
     std::string partial_;  // UTF-8 bytes of a character not yet complete

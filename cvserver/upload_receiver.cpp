@@ -33,8 +33,8 @@ Answer UploadReceiver::Header(std::string_view payload) {
     const uint32_t length = ParseHex8(payload.substr(0, 8));
     const uint32_t number = ParseHex8(payload.substr(8, 8));
     const uint32_t count = ParseHex8(payload.substr(16, 8));
-    if (length > kMaxUploadBlock || count == 0 || (count_ != 0 && count != count_) ||
-        number == 0 || number > count || (number != nextBlock_ && number + 1 != nextBlock_))
+    if (length > kMaxUploadBlock || count == 0 || (count_ != 0 && count != count_) || number == 0 ||
+        number > count || (number != nextBlock_ && number + 1 != nextBlock_))
         return Answer::Code(rc::kBadParameters);
     if (number + 1 == nextBlock_) {
         // The block was written, but the client never heard so: it comes again.

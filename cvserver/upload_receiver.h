@@ -19,7 +19,7 @@ namespace corvane::server {
 inline constexpr uint32_t kMaxUploadBlock = 65536;
 
 class UploadReceiver {
-public:
+  public:
     // Reads exactly n raw bytes unless the line stays silent too long; returns what came.
     using RawReader = std::function<std::string(size_t n)>;
 
@@ -35,7 +35,7 @@ public:
     Answer DropBlock(const RawReader& read, FrameLog& log);
     void Abandon();
 
-private:
+  private:
     ReplacingWriter file_;
     uint32_t count_ = 0;      // blocks of the file, from the first header
     uint32_t nextBlock_ = 1;  // the block expected next

@@ -15,7 +15,7 @@ namespace corvane::testing {
 std::string BinPath(const std::string& name);
 
 class ChildProcess {
-public:
+  public:
     ChildProcess() = default;
     ~ChildProcess() { Stop(); }
     ChildProcess(const ChildProcess&) = delete;
@@ -39,7 +39,7 @@ public:
     pid_t Pid() const { return pid_; }
     bool Running() const { return pid_ > 0; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string pending_;

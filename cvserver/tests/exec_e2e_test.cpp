@@ -78,8 +78,8 @@ std::string ReadConsole(ServerSession& s, int quietMs, int maxMs) {
         if (!chunk.empty()) {
             got += chunk;
             lastByte = std::chrono::steady_clock::now();
-        } else if (!got.empty() &&
-                   std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(quietMs)) {
+        } else if (!got.empty() && std::chrono::steady_clock::now() - lastByte >
+                                       std::chrono::milliseconds(quietMs)) {
             break;
         }
     }

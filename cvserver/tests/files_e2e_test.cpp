@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ServerFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Begin({})); }
     void Begin(ServerSetup setup) {
         s_ = std::make_unique<ServerSession>();

@@ -18,7 +18,8 @@ TEST(ServerHandshake, OffersBurstsUntilTheClientAnswersThenVersion) {
     ASSERT_TRUE(WaitFor(
         [&] {
             int offers = 0;
-            for (const auto& l : s.Log()) offers += l.kind == "HS" && l.rest == "OUT \"ATHANDSHAKESERVER\"";
+            for (const auto& l : s.Log())
+                offers += l.kind == "HS" && l.rest == "OUT \"ATHANDSHAKESERVER\"";
             return offers >= 2;
         },
         5000));
@@ -101,8 +102,8 @@ TEST(ServerFrames, ErrorsAndResynchronisation) {
 
 TEST(ServerFrames, FaultsLeaveRequestsUnansweredOrDamaged) {
     ServerSession s;
-    ASSERT_NO_FATAL_FAILURE(
-        StartConnected(s, ServerSetup().Args({"--fault", "silent=05/05:1", "--fault", "bad-crc=05/06:1"})));
+    ASSERT_NO_FATAL_FAILURE(StartConnected(
+        s, ServerSetup().Args({"--fault", "silent=05/05:1", "--fault", "bad-crc=05/06:1"})));
     EXPECT_EQ(s.Exchange(5, 5, "").receive, 17);
     EXPECT_EQ(s.Exchange(5, 5, "").data, "C");
     EXPECT_EQ(s.Exchange(5, 6, "").receive, 53);

@@ -11,10 +11,9 @@ using Clock = RequestReader::Clock;
 using std::chrono::milliseconds;
 using Kind = RequestReader::Item::Kind;
 
-
 // Feeds the chunks one after the other and names every item that comes out.
 std::vector<std::string> Items(RequestReader& r, const std::vector<std::string>& chunks,
-                             Clock::time_point now = Clock::now()) {
+                               Clock::time_point now = Clock::now()) {
     std::vector<std::string> out;
     for (const auto& c : chunks) {
         r.Feed(reinterpret_cast<const uint8_t*>(c.data()), c.size());
@@ -59,7 +58,8 @@ TEST(RequestReader, GivesUpAnIncompleteFrameAfterItsBound) {
     EXPECT_TRUE(Items(r, {""}, t0 + milliseconds(1999)).empty());
     // After the bound the first byte goes, and the rest no longer holds a tag.
     const std::string a = *BuildRequestFrame(5, 6, "");
-    EXPECT_EQ(Items(r, {a}, t0 + milliseconds(2000)), std::vector<std::string>({"skip 1", "skip 14", "frame "}));
+    EXPECT_EQ(Items(r, {a}, t0 + milliseconds(2000)),
+              std::vector<std::string>({"skip 1", "skip 14", "frame "}));
     EXPECT_FALSE(r.PartialDeadline());
 }
 

@@ -98,9 +98,9 @@ bool ServerSession::Start(const ServerSetup& setup) {
         }
         args = {"--line", *serverSide};
     }
-    args.insert(args.end(), {"--drive", "C=" + Drive('C').string(), "--drive",
-                             "A=" + Drive('A').string(), "--log", LogPath().string(),
-                             "--burst-gap", std::to_string(setup.burstGapMs)});
+    args.insert(args.end(),
+                {"--drive", "C=" + Drive('C').string(), "--drive", "A=" + Drive('A').string(),
+                 "--log", LogPath().string(), "--burst-gap", std::to_string(setup.burstGapMs)});
     args.insert(args.end(), setup.serverArgs.begin(), setup.serverArgs.end());
     if (!server_.Start(BinPath("cvserver"), args, env)) {
         error_ = "cvserver did not start";
@@ -121,7 +121,9 @@ bool ServerSession::Start(const ServerSetup& setup) {
     return true;
 }
 
-bool ServerSession::ReopenPort() { return port_->ReopenPort(); }
+bool ServerSession::ReopenPort() {
+    return port_->ReopenPort();
+}
 
 std::optional<std::string> ServerSession::Handshake(int timeoutMs) {
     static const std::string kServer = "ATHANDSHAKESERVER\r", kDone = "ATHANDSHAKEDONE\r";
@@ -188,6 +190,8 @@ std::string ServerSession::ReadRaw(size_t n) {
     return buf;
 }
 
-std::string ServerSession::LogText() const { return ReadFile(LogPath()); }
+std::string ServerSession::LogText() const {
+    return ReadFile(LogPath());
+}
 
 }  // namespace corvane::testing

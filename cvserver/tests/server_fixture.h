@@ -34,10 +34,22 @@ struct ServerSetup {
     int comNumber = 1;
     int32_t rxTimeout = 200;  // the client's read time-out, ms
 
-    ServerSetup& Args(std::vector<std::string> args) { serverArgs = std::move(args); return *this; }
-    ServerSetup& Linesim(std::vector<std::string> args) { linesimArgs = std::move(args); return *this; }
-    ServerSetup& Gap(int ms) { burstGapMs = ms; return *this; }
-    ServerSetup& Timeout(int32_t ms) { rxTimeout = ms; return *this; }
+    ServerSetup& Args(std::vector<std::string> args) {
+        serverArgs = std::move(args);
+        return *this;
+    }
+    ServerSetup& Linesim(std::vector<std::string> args) {
+        linesimArgs = std::move(args);
+        return *this;
+    }
+    ServerSetup& Gap(int ms) {
+        burstGapMs = ms;
+        return *this;
+    }
+    ServerSetup& Timeout(int32_t ms) {
+        rxTimeout = ms;
+        return *this;
+    }
 };
 
 // One line of the server's --log: "HH:MM:SS.mmm KIND REST".
@@ -49,7 +61,7 @@ struct LogLine {
 std::vector<LogLine> ParseServerLog(const std::string& text);
 
 class ServerSession {
-public:
+  public:
     ServerSession();
     ~ServerSession();
     ServerSession(const ServerSession&) = delete;
@@ -94,7 +106,7 @@ public:
     // Closes and opens the client's port again.
     bool ReopenPort();
 
-private:
+  private:
     std::string error_;
     std::filesystem::path root_;
     ChildProcess linesim_;

@@ -25,9 +25,8 @@ std::vector<uint8_t> Upload(ServerSession& s, const std::string& name, const std
     for (uint32_t block = 1; block <= count; ++block) {
         const std::string bytes = content.substr(size_t(block - 1) * blockSize, blockSize);
         const uint32_t crc = Crc32(bytes.data(), int32_t(bytes.size()));
-        auto header = s.Exchange(3, 3,
-                                 Hex8(uint32_t(bytes.size())) + Hex8(block) + Hex8(count) + Hex8(crc),
-                                 10);
+        auto header = s.Exchange(
+            3, 3, Hex8(uint32_t(bytes.size())) + Hex8(block) + Hex8(count) + Hex8(crc), 10);
         EXPECT_EQ(header.status, 0) << "header of block " << block;
         if (header.status != 0) return statuses;
         for (int attempt = 0; attempt < 10; ++attempt) {
@@ -75,7 +74,8 @@ std::string Download(ServerSession& s, const std::string& name, int* crcErrors) 
 
 std::string LastLog(const ServerSession& s) {
     const auto log = s.Log();
-    return log.empty() ? std::string() : log.back().kind + (log.back().rest.empty() ? "" : " " + log.back().rest);
+    return log.empty() ? std::string()
+                       : log.back().kind + (log.back().rest.empty() ? "" : " " + log.back().rest);
 }
 
 bool LogHas(const ServerSession& s, const std::string& line) {

@@ -28,8 +28,8 @@ TEST(ServerUpload, WritesTheFileBlockByBlock) {
     std::vector<std::string> raw;
     for (const auto& l : s.Log())
         if (l.kind == "RAWIN") raw.push_back(l.rest);
-    EXPECT_EQ(raw, std::vector<std::string>({"1 OK", "1024 OK", "1024 OK", "1 OK", "1024 OK",
-                                             "1024 OK", "452 OK"}));
+    EXPECT_EQ(raw, std::vector<std::string>(
+                       {"1 OK", "1024 OK", "1024 OK", "1 OK", "1024 OK", "1024 OK", "452 OK"}));
     // Nothing is left behind.
     for (const auto& e : fs::directory_iterator(s.Drive('C')))
         EXPECT_EQ(e.path().extension(), ".BIN") << e.path();
@@ -155,7 +155,7 @@ TEST(ServerDownload, ADamagedBlockIsFetchedAgain) {
 
 // A client that tries each exchange again, as a transfer over a noisy line must.
 class RetryingClient {
-public:
+  public:
     explicit RetryingClient(ServerSession& s) : s_(s) {}
 
     ServerSession::Reply Exchange(uint8_t fn, uint8_t sub, const std::string& payload,
@@ -218,7 +218,7 @@ public:
         return content;
     }
 
-private:
+  private:
     static constexpr int kAttempts = 20;
     ServerSession& s_;
 };
@@ -236,7 +236,8 @@ TEST(ServerNoisyLine, TransfersEndWithIdenticalFiles) {
     const std::string up = RandomBytes(40000, 21);
     const std::string down = RandomBytes(40000, 22);
     WriteFile(s.Drive('C') / "DOWN.BIN", down);
-    for (int i = 0; i < 20; ++i) WriteFile(s.Drive('C') / ("FILE" + std::to_string(i) + ".TXT"), "x");
+    for (int i = 0; i < 20; ++i)
+        WriteFile(s.Drive('C') / ("FILE" + std::to_string(i) + ".TXT"), "x");
 
     auto list = client.Exchange(5, 7, "04", 0x80);
     EXPECT_EQ(std::count(list.data.begin(), list.data.end(), ';'), 21);

@@ -9,8 +9,7 @@ LineDirection::LineDirection(uint32_t baud, std::chrono::microseconds latency, L
 void LineDirection::Accept(const uint8_t* bytes, size_t n, Clock::time_point now) {
     using std::chrono::nanoseconds;
     for (size_t i = 0; i < n; ++i) {
-        const auto busyUntil =
-            epoch_ + nanoseconds(bytesSinceEpoch_ * 10'000'000'000ull / baud_);
+        const auto busyUntil = epoch_ + nanoseconds(bytesSinceEpoch_ * 10'000'000'000ull / baud_);
         if (busyUntil <= now) {
             // The line went idle: this byte starts now.
             epoch_ = now;

@@ -18,7 +18,7 @@ struct LineNoise {
 };
 
 class LineDirection {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     LineDirection(uint32_t baud, std::chrono::microseconds latency, LineNoise noise, uint64_t seed);
@@ -38,7 +38,7 @@ public:
     uint64_t Dropped() const { return dropped_; }
     uint64_t Corrupted() const { return corrupted_; }
 
-private:
+  private:
     struct Byte {
         Clock::time_point due;
         uint8_t value;

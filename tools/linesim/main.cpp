@@ -15,7 +15,9 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+    gStop = true;
+}
 
 const char kUsage[] =
     "usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S] [--link COMn]\n"

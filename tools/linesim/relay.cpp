@@ -10,12 +10,14 @@ namespace corvane::linesim {
 namespace {
 
 using Clock = LineDirection::Clock;
-constexpr size_t kMaxPending = 64 * 1024;      // bytes on the wire per direction
+constexpr size_t kMaxPending = 64 * 1024;                // bytes on the wire per direction
 constexpr auto kMinWait = std::chrono::milliseconds(2);  // batch bytes at high rates
 constexpr auto kHangUpCheck = std::chrono::milliseconds(20);
 constexpr auto kIdleWait = std::chrono::seconds(1);
 
-uint64_t OtherSeed(uint64_t seed) { return seed ^ 0x9E3779B97F4A7C15ull; }
+uint64_t OtherSeed(uint64_t seed) {
+    return seed ^ 0x9E3779B97F4A7C15ull;
+}
 
 }  // namespace
 
@@ -46,8 +48,10 @@ void Relay::Deliver(int from, Clock::time_point now, bool& blocked) {
             continue;
         }
         if (w < 0 && errno == EINTR) continue;
-        if (w < 0 && errno == EAGAIN) blocked = true;
-        else dir.DiscardDue(now);  // the far end went away meanwhile
+        if (w < 0 && errno == EAGAIN)
+            blocked = true;
+        else
+            dir.DiscardDue(now);  // the far end went away meanwhile
         return;
     }
 }

@@ -19,7 +19,7 @@ struct RelaySettings {
 };
 
 class Relay {
-public:
+  public:
     explicit Relay(const RelaySettings& settings);
 
     // Makes both pseudo-terminals. False with a reason.
@@ -34,7 +34,7 @@ public:
 
     const LineDirection& Direction(int from) const { return directions_[from]; }
 
-private:
+  private:
     void Deliver(int from, LineDirection::Clock::time_point now, bool& blocked);
 
     platform::PseudoTerminal sides_[2];

@@ -19,7 +19,7 @@ using platform::SerialDevice;
 using Clock = std::chrono::steady_clock;
 
 class LinesimTest : public ::testing::Test {
-protected:
+  protected:
     void Launch(std::vector<std::string> args,
                 std::vector<std::pair<std::string, std::string>> env = {}) {
         ASSERT_TRUE(sim_.Start(BinPath("linesim"), args, env));
@@ -136,15 +136,18 @@ TEST_F(LinesimTest, SurvivesEitherSideClosingAndOpeningAgain) {
 TEST_F(LinesimTest, LinkPointsComNameAtTheClientSide) {
     char tmpl[] = "/tmp/linesimXXXXXX";
     const fs::path dir = mkdtemp(tmpl);
-    ASSERT_NO_FATAL_FAILURE(Launch({"--baud", "115200", "--link", "COM3"}, {{"CORVANE_DOSDEVICES", dir.string()}}));
+    ASSERT_NO_FATAL_FAILURE(
+        Launch({"--baud", "115200", "--link", "COM3"}, {{"CORVANE_DOSDEVICES", dir.string()}}));
     EXPECT_EQ(fs::read_symlink(dir / "com3").string(), clientPath_);
     fs::remove_all(dir);
 }
 
 TEST(LinesimOptions, RefusesBadCommandLines) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"--baud", "0"}, {"--baud", "9600", "--corrupt", "2"},
-          {"--baud", "9600", "--link", "LPT1"}, {"--baud"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"--baud", "0"},
+                                                 {"--baud", "9600", "--corrupt", "2"},
+                                                 {"--baud", "9600", "--link", "LPT1"},
+                                                 {"--baud"}}) {
         ChildProcess sim;
         ASSERT_TRUE(sim.Start(BinPath("linesim"), args));
         const auto status = sim.WaitExit(10000);
