@@ -104,6 +104,29 @@ TEST(ServerUpload, AnInterruptedUploadLeavesTheOldFile) {
     EXPECT_EQ(s.Exchange(3, 1, "KEEP.TXT").status, 42);
 }
 
+TEST(ServerSelfUpdate, PutsTheUploadedFileInPlaceOfTheProgram) {
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(s));
+    fs::create_directories(s.Drive('C') / "SERVER");
+    WriteFile(s.Drive('C') / "SERVER/CV.EXE", "old program");
+    fs::permissions(s.Drive('C') / "SERVER/CV.EXE", fs::perms::owner_all);
+    // As the client does it: drive, root, directory, start, upload as CV.new, replace.
+    ASSERT_EQ(s.Exchange(5, 11, "C").status, 0);
+    ASSERT_EQ(s.Exchange(5, 12, "").status, 0);
+    ASSERT_EQ(s.Exchange(5, 12, "SERVER\\").status, 0);
+    EXPECT_EQ(s.Exchange(1, 25, "").status, 0);
+    const std::string program = RandomBytes(3000, 13);
+    EXPECT_EQ(Upload(s, "CV.new", program), std::vector<uint8_t>({0, 0, 0}));
+    EXPECT_EQ(s.Exchange(1, 26, "CV.new;CV.EXE", 1000).status, 0);
+    EXPECT_TRUE(ReadFile(s.Drive('C') / "SERVER/CV.EXE") == program);
+    EXPECT_FALSE(fs::exists(s.Drive('C') / "SERVER/CV.new"));
+    EXPECT_TRUE((fs::status(s.Drive('C') / "SERVER/CV.EXE").permissions() &
+                 fs::perms::owner_exec) != fs::perms::none)
+        << "the new program keeps the old one's permissions";
+    EXPECT_EQ(s.Exchange(1, 26, "CV.new;CV.EXE").status, 59);
+    EXPECT_EQ(s.Exchange(1, 26, "..\\CV.new;CV.EXE").status, 20);
+}
+
 TEST(ServerDownload, SendsAnnouncedBlocksWithTheirCrc) {
     ServerSession s;
     ASSERT_NO_FATAL_FAILURE(StartConnected(s, ServerSetup().Args({"--block-size", "1000"})));
