@@ -32,9 +32,10 @@ std::string UsageText() {
 
 Serves local directories as the drives of a board over a serial line.
 
-  --line DEVICE      serve on a serial device (8N1, no flow control) at --baud (115200)
+  --line DEVICE      serve on a serial device (8N1, no flow control) at --baud (115200);
+                     the server ends (status 1) when the device hangs up
   --pty              make a pseudo-terminal and print the path of its other end as the
-                     first line of standard output
+                     first line of standard output; clients may close and open it at will
   --drive L=DIR      serve DIR as drive L:; the first one is the current drive at start
   --flash L          drive L: is a flash disk that the flash tool can write-protect
                      (repeat the option or give several letters)
@@ -60,7 +61,7 @@ Faults for tests (each fires TIMES times, then the server behaves normally again
 Log lines (--log), "HH:MM:SS.mmm KIND ...":
   IN FN SUB "payload" [BADCRC]        OUT FN SUB STATUS ["data"]
   RAWIN N OK|SHORT|DAMAGED|FAULT|DROPPED                RAWOUT N [DAMAGED]
-  HS OUT "token"   HS IN ATHANDSHAKECLIENT   SKIP N   LINE UP|DOWN   STOP
+  HS OUT "token"   HS IN ATHANDSHAKECLIENT   SKIP N   LINE UP|DOWN|GONE   STOP
   TRACE START "command"|NONE|END|OUT "+++"|DONE|LEFT   FAULT silent|bad-crc FN SUB
 FN, SUB and STATUS in hexadecimal; quoted text shows printable ASCII as it is and
 other bytes as \xHH (\" and \\ for quote and backslash).

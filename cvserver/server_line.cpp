@@ -7,12 +7,6 @@
 #include "platform/serial/pseudo_terminal.h"
 
 namespace corvane::server {
-namespace {
-
-constexpr auto kReopenPause = std::chrono::milliseconds(500);
-
-}  // namespace
-
 bool ServerLine::OpenPty(std::string& error) {
     platform::PseudoTerminal pty;
     if (!platform::OpenPseudoTerminal(pty, platform::PtyUse::Line, &error)) return false;
@@ -32,12 +26,8 @@ bool ServerLine::OpenDevice(const std::string& path, uint32_t baud, std::string&
     return true;
 }
 
-bool ServerLine::CheckUp(Clock::time_point now) {
-    if (pty_) return !platform::PeerHungUp(device_.Fd());
-    if (device_.IsOpen()) return true;
-    if (now < retryAt_) return false;
-    retryAt_ = now + kReopenPause;
-    return device_.Open(peerPath_, {baud_});
+bool ServerLine::CheckUp() const {
+    return pty_ ? !platform::PeerHungUp(device_.Fd()) : device_.IsOpen();
 }
 
 size_t ServerLine::ReadAvailable(uint8_t* buffer, size_t max) {

@@ -1,9 +1,9 @@
 // The server's end of the line: a serial device, or the master of a pseudo-terminal whose other
 // end a client opens. A pseudo-terminal is down while nobody has its other end open (the
-// server then waits for the next opener); a device that fails is opened again every half second.
+// server then waits for the next opener). A device that hangs up is gone for good: its path may
+// name another terminal later, so it is never opened again.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,19 +14,19 @@ namespace corvane::server {
 
 class ServerLine {
   public:
-    using Clock = std::chrono::steady_clock;
-
     bool OpenPty(std::string& error);
     bool OpenDevice(const std::string& path, uint32_t baud, std::string& error);
     // The path a client opens (the other end of the pseudo-terminal, or the device).
     const std::string& PeerPath() const { return peerPath_; }
     uint32_t Baud() const { return baud_; }
 
-    // Whether a peer can hear the line now; a failed device is opened again when it is time.
-    bool CheckUp(Clock::time_point now);
+    // Whether a peer can hear the line now.
+    bool CheckUp() const;
+    // A device that hung up or failed.
+    bool Gone() const { return !pty_ && !device_.IsOpen(); }
     // The descriptor to wait on while up.
     int Fd() const { return device_.Fd(); }
-    // Takes what has arrived without waiting. A device that reports a failure goes down.
+    // Takes what has arrived without waiting. A device that reports a failure is closed.
     size_t ReadAvailable(uint8_t* buffer, size_t max);
     // Reads up to n bytes within timeoutMs.
     std::string ReadRaw(size_t n, int timeoutMs);
@@ -40,7 +40,6 @@ class ServerLine {
     bool pty_ = false;
     std::string peerPath_;
     uint32_t baud_ = 115200;
-    Clock::time_point retryAt_{};
 };
 
 }  // namespace corvane::server

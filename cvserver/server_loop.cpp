@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/serial/pseudo_terminal.h"
 #include "protocol/hex_field.h"
@@ -212,7 +213,12 @@ int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
     uint8_t buf[4096];
     while (!stop) {
         auto now = Clock::now();
-        const bool up = line_.CheckUp(now);
+        if (line_.Gone()) {
+            log_.Event("LINE", "GONE");
+            std::fprintf(stderr, "cvserver: %s hung up\n", line_.PeerPath().c_str());
+            return 1;
+        }
+        const bool up = line_.CheckUp();
         if (up != lineUp_) log_.Event("LINE", up ? "UP" : "DOWN");
         lineUp_ = up;
 

@@ -30,8 +30,9 @@ class ServerLoop {
   public:
     ServerLoop(ServerOptions& options, DriveTable& drives, ServerLine& line, FrameLog& log);
 
-    // Serves until the stop request (without --stay) or until stop is set. The signals that set
-    // stop are blocked and let through only while waiting, with waitMask. Returns the exit code.
+    // Serves until the stop request (without --stay), until stop is set, or until a serial
+    // device hangs up (exit code 1). The signals that set stop are blocked and let through only
+    // while waiting, with waitMask. Returns the exit code.
     int Run(const std::atomic<bool>& stop, const sigset_t* waitMask);
 
   private:

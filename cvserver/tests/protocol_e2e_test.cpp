@@ -147,5 +147,17 @@ TEST(ServerLine, SurvivesTheClientClosingAndOpeningAgain) {
     EXPECT_FALSE(s.Server().WaitExit(0).has_value());
 }
 
+TEST(ServerLine, EndsWhenItsSerialDeviceHangsUp) {
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(s, ServerSetup().Linesim({"--baud", "1000000"})));
+    EXPECT_EQ(s.Exchange(5, 5, "").data, "C");
+    // linesim's end of the server's device goes away: the device is gone for good.
+    s.Linesim().Stop();
+    const auto status = s.Server().WaitExit(10000);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1);
+    EXPECT_TRUE(LogHas(s, "LINE GONE"));
+}
+
 }  // namespace
 }  // namespace corvane::testing

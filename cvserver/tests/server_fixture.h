@@ -96,6 +96,7 @@ class ServerSession {
     link::PortOperations& Port() { return *port_; }
     link::ErrorReporter& Reporter() { return reporter_; }
     ChildProcess& Server() { return server_; }
+    ChildProcess& Linesim() { return linesim_; }
 
     const std::filesystem::path& Root() const { return root_; }
     std::filesystem::path Drive(char letter) const;  // <root>/c for 'C'
