@@ -112,11 +112,12 @@ Answer RenameEntry(DriveTable& drives, std::string_view payload, bool directory)
     if (to.drive != from.drive || to.parts.empty()) return Answer::Code(rc::kForbidden);
     if ((r = CheckWritable(drives, from))) return Answer::Code(r);
 
+    // A link is renamed itself, as what it leads to (a directory listing shows it so).
+    struct stat st {};
+    if ((r = StatAt(drives, from, st))) return Answer::Code(r);
+    if (S_ISDIR(st.st_mode) != directory) return Answer::Code(rc::kForbidden);
     Entry a, b;
     if ((r = OpenEntry(drives, from, a)) || (r = OpenEntry(drives, to, b))) return Answer::Code(r);
-    struct stat st {};
-    if ((r = EntryStat(a, st))) return Answer::Code(r);
-    if (S_ISDIR(st.st_mode) != directory) return Answer::Code(rc::kForbidden);
     if ((r = RenameNoReplace(a, b))) return Answer::Code(r);
     FollowRename(drives, from, to);
     return Answer::Code(rc::kOk);

@@ -258,7 +258,7 @@ int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
         if (pfds[0].revents & POLLIN) {
             if (const size_t got = line_.ReadAvailable(buf, sizeof buf)) LineInput(buf, got, now);
         } else if (pfds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            // A pseudo-terminal shows the next check that its peer left; a device is reopened.
+            // A pseudo-terminal shows the next check that its peer left; a device is gone.
             line_.DeviceFailed();
         }
     }
