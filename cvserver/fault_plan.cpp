@@ -13,15 +13,15 @@ bool ParseNumber(std::string_view text, int base, uint32_t& out) {
 
 }  // namespace
 
-bool FaultPlan::Add(std::string_view spec, std::string& error) {
-    error = "bad fault '" + std::string(spec) + "'";
-    const size_t eq = spec.find('=');
-    const size_t colon = spec.rfind(':');
+bool FaultPlan::Add(std::string_view text, std::string& error) {
+    error = "bad fault '" + std::string(text) + "'";
+    const size_t eq = text.find('=');
+    const size_t colon = text.rfind(':');
     if (eq == std::string_view::npos || colon == std::string_view::npos || colon < eq) return false;
-    const std::string_view name = spec.substr(0, eq);
-    const std::string_view what = spec.substr(eq + 1, colon - eq - 1);
+    const std::string_view name = text.substr(0, eq);
+    const std::string_view what = text.substr(eq + 1, colon - eq - 1);
     Rule rule{};
-    if (!ParseNumber(spec.substr(colon + 1), 10, rule.left) || rule.left == 0) return false;
+    if (!ParseNumber(text.substr(colon + 1), 10, rule.left) || rule.left == 0) return false;
     if (name == "upload-crc" || name == "download-crc") {
         rule.kind = name == "upload-crc" ? Kind::UploadCrc : Kind::DownloadCrc;
         if (!ParseNumber(what, 10, rule.key) || rule.key == 0) return false;

@@ -13,7 +13,7 @@ class FaultPlan {
   public:
     // One rule: upload-crc=BLOCK:TIMES, download-crc=BLOCK:TIMES, silent=FN/SUB:TIMES,
     // bad-crc=FN/SUB:TIMES (FN and SUB in hexadecimal as in the frames). False with a reason.
-    bool Add(std::string_view spec, std::string& error);
+    bool Add(std::string_view text, std::string& error);
 
     // Each returns true (and uses up one firing) when the fault applies now.
     bool TakeUploadCrc(uint32_t block) { return Take(Kind::UploadCrc, block); }
