@@ -135,11 +135,13 @@ TEST_F(LinesimTest, SurvivesEitherSideClosingAndOpeningAgain) {
 
 TEST_F(LinesimTest, LinkPointsComNameAtTheClientSide) {
     char tmpl[] = "/tmp/linesimXXXXXX";
-    const fs::path dir = mkdtemp(tmpl);
-    ASSERT_NO_FATAL_FAILURE(
-        Launch({"--baud", "115200", "--link", "COM3"}, {{"CORVANE_DOSDEVICES", dir.string()}}));
-    EXPECT_EQ(fs::read_symlink(dir / "com3").string(), clientPath_);
-    fs::remove_all(dir);
+    struct RemovedAtEnd {
+        fs::path dir;
+        ~RemovedAtEnd() { fs::remove_all(dir); }
+    } const links{mkdtemp(tmpl)};
+    ASSERT_NO_FATAL_FAILURE(Launch({"--baud", "115200", "--link", "COM3"},
+                                   {{"CORVANE_DOSDEVICES", links.dir.string()}}));
+    EXPECT_EQ(fs::read_symlink(links.dir / "com3").string(), clientPath_);
 }
 
 TEST(LinesimOptions, RefusesBadCommandLines) {
