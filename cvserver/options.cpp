@@ -45,7 +45,7 @@ Serves local directories as the drives of a board over a serial line.
                      when the current drive is not one)
   --version TEXT     version text sent in the handshake, at most 17 characters
   --block-size N     download block length, 1 to 8189 (default 1024)
-  --burst-gap MS     pause between handshake bursts (default 1100)
+  --burst-gap MS     pause between handshake bursts (default 1500)
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
   --stay             after the stop request offer the handshake again instead of exiting
   --log FILE         append one line per frame, raw block and event, with the time

@@ -23,7 +23,9 @@ struct ServerOptions {
     uint32_t baud = 115200;
     std::string version;
     uint32_t blockSize = 1024;
-    int burstGapMs = 1100;
+    // Longer than the longest client read time-out (1000 ms) plus its 100 ms pause before it
+    // answers and the answer's time on a slow line, so an offer never crosses an answer.
+    int burstGapMs = 1500;
     int link = 0;  // n of --link COMn
     bool stay = false;
     std::string logPath;
