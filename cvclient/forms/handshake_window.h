@@ -1,0 +1,58 @@
+// The handshake window THS: exchanges the three tokens and the server's version over the open
+// port while a pie turns. On the NT family a window timer drives it from the receive ring; on
+// the other family it runs as a blocking loop that reads the port directly.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+class QTimer;
+
+namespace corvane::client {
+
+class BackdropPicture;
+class BitBtn;
+class PieShape;
+class TForm1;
+
+class THS : public QWidget {
+    Q_OBJECT
+public:
+    enum State : uint8_t { Idle = 0, AwaitingToken = 1, ClientTokenDue = 2, AwaitingVersion = 3, VersionReceived = 4, Finishing = 5 };
+
+    explicit THS(TForm1& main);
+    void FormCreate();
+
+    // 6 when the port could not be opened, otherwise 0.
+    int StartHandshake();
+    void HandshakeLoop();
+    void Timer1Timer();
+    void EndHandshake();
+    void BitBtn1Click();
+    // One step of the pie: both angles 10 degrees less, 0 or less becoming 360.
+    void PieStep();
+    // From StartHandshake until EndHandshake.
+    bool Running() const { return running_; }
+
+    QLabel* Label1 = nullptr;
+    PieShape* Pie1 = nullptr;
+    BitBtn* BitBtn1 = nullptr;
+    QTimer* Timer1 = nullptr;
+    uint8_t HandshakeState = Idle;
+    BackdropPicture* Backdrop = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void CompleteHandshake(bool timerMode);
+    void SetLabel(const QString& text);
+
+    TForm1& main_;
+    bool running_ = false;
+};
+
+}  // namespace corvane::client

@@ -1,0 +1,230 @@
+// The main window: the hub of the client. It owns the port and its state, the receive ring and
+// pump, the error reports, and the operations that the other windows call through it. Its
+// implementation is split by concern into main_window_*.cpp.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <cstdint>
+
+#include "cvclient/forms/image_list.h"
+#include "cvclient/link/error_report.h"
+#include "cvclient/link/port_operations.h"
+#include "cvclient/link/receive_pump.h"
+#include "cvclient/link/rx_ring.h"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QTreeWidget;
+
+namespace corvane::client {
+
+class BackdropPicture;
+class BitBtn;
+class DirectoryListBox;
+class DriveComboBox;
+class FileListBox;
+class HintSwitch;
+class TFAbout;
+class TFe;
+class TFpr;
+class TFsf;
+class THS;
+class TIFN;
+class TPs;
+
+class TForm1 : public QMainWindow, public link::ReportSink {
+    Q_OBJECT
+public:
+    TForm1();
+    ~TForm1() override;
+
+    // The other windows, set as each is created (Part of the start-up order).
+    TFsf* Fsf = nullptr;
+    THS* HS = nullptr;
+    TPs* Ps = nullptr;
+    TIFN* IFN = nullptr;
+    TFAbout* FAbout = nullptr;
+    TFe* Fe = nullptr;
+    TFpr* Fpr = nullptr;
+
+    // Connection and program state.
+    bool Connected = false;
+    int32_t ConfiguredBaud = 115200;
+    bool IsWindowsNT = true;
+    bool ShowLogo = true;
+    bool SettingsReset = false;
+    QString ClientVersionText;
+    QString ServerVersion;
+    bool CommandPromptEnabled = false;
+    QString ExcludedDrives;
+    QString ReadOnlyMarker;
+    QString ReadOnlyHint;
+    QString WritableHint;
+    int32_t BackdropCount = 0;
+    QString FlashDisk1;
+    QString FlashDisk2;
+    int32_t StartCount = 0;
+    // Set when the program is to end before its message loop starts (no COM port).
+    bool Terminated = false;
+
+    // The port and its operations.
+    link::PortOperations& Port() { return port_; }
+    bool PortOpen() const { return port_.PortOpen; }
+    int WritePort(const void* bytes, uint32_t count) { return port_.WritePort(bytes, count); }
+    int ReadPort(void* buffer, uint32_t& count) { return port_.ReadPort(buffer, count); }
+    void PurgeRx() { port_.PurgeRx(); }
+    void PurgeTx() { port_.PurgeTx(); }
+    bool ReopenPort() { return port_.ReopenPort(); }
+    bool RunEchoTest() { return port_.RunEchoTest(); }
+    // The time-stamped message of code, shown in the status bar and logged.
+    QString ReportError(int code);
+
+    // Receive pump of the timer-driven handshake.
+    link::RxRing RxRing;
+    void StartPump(uint32_t chunk);
+    void StopPump();
+    void ComTimTimer();
+
+    // Start-up and connection lifecycle.
+    void InitMainWindow();
+    void ScaleToScreen();
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void StopServer();
+    void EnableWorkPanels();
+    void FormClose();
+    // Process pending events, sleep, process pending events again.
+    void Delay(int ms);
+    // Menu "Опции" / "Настройки", and "O...".
+    void N3Click();
+    void O1Click();
+
+    // Filled in by the remote panel: reads drive list, root, tree and file list again. Until the
+    // remote layer is wired in, connecting leaves the remote panel empty.
+    void SerRefreshAll();
+    // Filled in by the server self-update; until then "Обновить" does nothing more.
+    void UpdateSerFile(const QString& source, const QString& destination);
+
+    // Settings of the main window itself.
+    bool IsLogoDisabled();
+    void PersistWorkDir(bool save);
+    void PersistWindowPos(bool save);
+    void SaveStateOnExit();
+    void N11Click();
+    // Shows text of a failed settings read in an error box.
+    void ShowSettingsError(const std::string& text);
+
+    // Window layout shared by all windows.
+    void SetButtonFace(BitBtn* button, const ImageList& list, const QString& caption, int index);
+    BackdropPicture* PrepareChildForm(QWidget* w);
+    // Mouse-down on a backdrop: the left button starts moving the window it lies on.
+    void ChieldFormImageMouseDown(BackdropPicture* sender, QMouseEvent* event);
+    void FormResize();
+    void ResizeInContainer(QWidget* container);
+    // Whether a tool tip may be shown now: the settings window's "Подсказки" decides.
+    bool Hint1ShowHint() const;
+
+    // Outer geometry and client size, in the terms the settings and the layout use.
+    int Top() const;
+    int Left() const;
+    int Width() const;
+    int Height() const;
+    int ClientWidth() const;
+    int ClientHeight() const;
+    void SetOuterGeometry(int left, int top, int width, int height);
+
+    // Image lists: tree pictures, menu and small-button pictures, 32 x 32 button glyphs.
+    ImageList ImageList1{QStringLiteral("tree")};
+    ImageList ImageList2{QStringLiteral("pictures")};
+    ImageList ImageList3{QStringLiteral("glyphs")};
+
+    // Controls, by their form names.
+    QWidget* ClientArea = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    BitBtn* BitBtn1 = nullptr;
+    BitBtn* BitBtn2 = nullptr;
+    BitBtn* BitBtn3 = nullptr;
+    BitBtn* BitBtn4 = nullptr;
+    BitBtn* BitBtn5 = nullptr;
+    BitBtn* bbCopy = nullptr;
+    BitBtn* bbCopyFrom = nullptr;
+    QComboBox* SDriveBox = nullptr;
+    QTreeWidget* SDL = nullptr;
+    QTreeWidget* SFL = nullptr;
+    QLabel* LSDLPath = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    DriveComboBox* DriveComboBox1 = nullptr;
+    DirectoryListBox* DirectoryListBox1 = nullptr;
+    FileListBox* FileListBox1 = nullptr;
+    QComboBox* FilterComboBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QMenu* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N11 = nullptr;
+    QAction* O1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* C1 = nullptr;
+    QAction* N4 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* FlashProt = nullptr;
+    QAction* FlashUnProt = nullptr;
+    QTimer* ComTim = nullptr;
+    HintSwitch* Hint1 = nullptr;
+
+    // The status bar's one panel.
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+
+    // ReportSink: the log exists once the About window does.
+    void AppendLog(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void CreateTopBar();
+    void CreateLocalPanel();
+    void CreateRemotePanel();
+    void CreateBottomBar();
+    void CreateCommandLine();
+    BitBtn* NewButton(QWidget* parent, const char* name, const QRect& place, int anchors, const QString& hint);
+    int BottomEdge() const;
+
+    link::ErrorReporter reporter_{this};
+    link::PortOperations port_{reporter_};
+    link::ReceivePump pump_{port_, RxRing};
+};
+
+}  // namespace corvane::client

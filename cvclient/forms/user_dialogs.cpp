@@ -1,0 +1,35 @@
+#include "cvclient/forms/user_dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace corvane::client {
+namespace {
+
+class QtDialogs final : public UserDialogs {
+public:
+    void ShowMessage(QWidget* parent, const QString& text) override {
+        QMessageBox::information(parent, QString(), text);
+    }
+    void ShowError(QWidget* parent, const QString& text) override {
+        QMessageBox::critical(parent, QString(), text);
+    }
+    QString ChooseFileToOpen(QWidget* parent) override { return QFileDialog::getOpenFileName(parent); }
+    int ShowModal(QDialog& dialog) override { return dialog.exec(); }
+};
+
+QtDialogs& RealDialogs() {
+    static QtDialogs real;
+    return real;
+}
+
+UserDialogs* current = nullptr;
+
+}  // namespace
+
+UserDialogs& Dialogs() { return current ? *current : RealDialogs(); }
+
+void SetDialogs(UserDialogs* dialogs) { current = dialogs; }
+
+}  // namespace corvane::client

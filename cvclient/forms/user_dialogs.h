@@ -1,0 +1,30 @@
+// The one way the client's windows ask the user something: message boxes, the file dialog and
+// modal windows. Tests install their own answers, so nothing modal is ever left hanging.
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+namespace corvane::client {
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // An information box with an OK button.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
+    // An error box (the platform's standard display of a failure).
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
+    // A file-open dialog without filter; empty when cancelled.
+    virtual QString ChooseFileToOpen(QWidget* parent) = 0;
+    // Shows dialog modally and returns its result.
+    virtual int ShowModal(QDialog& dialog) = 0;
+};
+
+// The dialogs in force: the real ones unless a test installed others.
+UserDialogs& Dialogs();
+// Installs dialogs (nullptr restores the real ones); the caller keeps ownership.
+void SetDialogs(UserDialogs* dialogs);
+
+}  // namespace corvane::client
