@@ -90,6 +90,9 @@ void TForm1::ScaleToScreen() {
         SetBounds(*it, QRect(int(float(g.x()) / rx), int(float(g.y()) / ry), int(float(g.width()) / rx),
                              int(float(g.height()) / ry)));
     }
+    // The status bar is docked at the bottom, whatever the menu bar's share of the height.
+    SetBounds(StatusBar1, QRect(0, ClientArea->height() - StatusBar1->height(), ClientArea->width(),
+                                StatusBar1->height()));
     SetOuterGeometry(Left(), Top(), width, height);
 }
 

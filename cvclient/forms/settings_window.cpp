@@ -71,6 +71,8 @@ void TPs::CreatePortGroup() {
     cbPort = Named(new QComboBox(GroupBox1), "cbPort", QStringLiteral("Выбор используемого COM-порта"));
     cbPort->setEditable(true);
     cbPort->setInsertPolicy(QComboBox::NoInsert);
+    // What is typed counts as typed: no completion from the list.
+    cbPort->setCompleter(nullptr);
     cbPort->setEditText(kNoPort);
     cbPort->setGeometry(12, 24, 113, 22);
     bbOpen = Named(new BitBtn(GroupBox1), "bbOpen", QStringLiteral("Открыть COM-порт"));
@@ -88,6 +90,7 @@ void TPs::CreatePortGroup() {
     cbBaud = Named(new QComboBox(GroupBox1), "cbBaud", QStringLiteral("Установка скорости обмена"));
     cbBaud->setEditable(true);
     cbBaud->setInsertPolicy(QComboBox::NoInsert);
+    cbBaud->setCompleter(nullptr);
     cbBaud->setEditText(QStringLiteral("115200"));
     cbBaud->setGeometry(132, 110, 89, 22);
     cbAutoOpen = Named(new QCheckBox(QStringLiteral("Открывать при запуске"), GroupBox1), "cbAutoOpen",

@@ -1,6 +1,5 @@
 #include "cvclient/forms/user_dialogs.h"
 
-#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -16,7 +15,6 @@ public:
         QMessageBox::critical(parent, QString(), text);
     }
     QString ChooseFileToOpen(QWidget* parent) override { return QFileDialog::getOpenFileName(parent); }
-    int ShowModal(QDialog& dialog) override { return dialog.exec(); }
 };
 
 QtDialogs& RealDialogs() {

@@ -1,10 +1,9 @@
-// The one way the client's windows ask the user something: message boxes, the file dialog and
-// modal windows. Tests install their own answers, so nothing modal is ever left hanging.
+// The one way the client's windows ask the user something: message boxes and the file dialog.
+// Tests install their own answers, so nothing modal is ever left hanging.
 #pragma once
 
 #include <QString>
 
-class QDialog;
 class QWidget;
 
 namespace corvane::client {
@@ -18,8 +17,6 @@ public:
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // A file-open dialog without filter; empty when cancelled.
     virtual QString ChooseFileToOpen(QWidget* parent) = 0;
-    // Shows dialog modally and returns its result.
-    virtual int ShowModal(QDialog& dialog) = 0;
 };
 
 // The dialogs in force: the real ones unless a test installed others.

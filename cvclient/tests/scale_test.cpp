@@ -1,0 +1,62 @@
+// The main window on a screen larger than its 1024 x 768 design: the window and its direct
+// children are scaled, each by the screen's ratio, truncated; the panels follow their boxes.
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+
+#include "cvclient/forms/bit_button.h"
+#include "cvclient/tests/client_test_support.h"
+
+using namespace corvane::client;
+using namespace corvane::client::testing;
+
+class ScaleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void scaledFromTheDesign();
+};
+
+void ScaleTest::scaledFromTheDesign() {
+    QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1280, 1024));
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    const float rx = 1024.0f / 1280.0f;
+    const float ry = 768.0f / 1024.0f;
+    auto scaled = [&](const QRect& design) {
+        return QRect(int(float(design.x()) / rx), int(float(design.y()) / ry), int(float(design.width()) / rx),
+                     int(float(design.height()) / ry));
+    };
+    struct Child {
+        QWidget* w;
+        QRect design;
+    };
+    const Child children[] = {
+        {m.GroupBox4, {0, 0, 760, 49}},   {m.GroupBox6, {0, 49, 760, 345}}, {m.GroupBox5, {0, 394, 760, 48}},
+        {m.GroupBox3, {0, 400, 760, 45}},
+    };
+    for (const Child& c : children) QCOMPARE(c.w->geometry(), scaled(c.design));
+    // The status bar keeps to the bottom edge.
+    QCOMPARE(m.StatusBar1->height(), scaled({0, 445, 760, 19}).height());
+    QCOMPARE(m.StatusBar1->y() + m.StatusBar1->height(), m.ClientHeight());
+    QCOMPARE(m.GroupBox4->width(), 950);
+    QCOMPARE(m.Width(), int(760.0f / rx));
+    QCOMPARE(m.Height(), int(float(464 + m.menuBar()->sizeHint().height()) / ry));
+
+    // Shown: the boxes keep their scaled widths; nested controls follow through their anchors.
+    QVERIFY(ShowMain(*forms));
+    QCOMPARE(m.ClientWidth(), 950);
+    QCOMPARE(m.GroupBox4->width(), 950);
+    QCOMPARE(m.GroupBox6->width(), 950);
+    QCOMPARE(m.BitBtn1->width(), 150);
+    QCOMPARE(m.BitBtn1->height(), m.GroupBox4->height() - 5);
+    QCOMPARE(m.GroupBox2->x() + m.GroupBox2->width(), 950);
+    QCOMPARE(m.GroupBox2->width(), 384);
+    QCOMPARE(m.StatusBar1->y() + m.StatusBar1->height(), m.ClientHeight());
+    QCOMPARE(m.GroupBox5->y(), m.StatusBar1->y() - m.GroupBox5->height() - 3);
+}
+
+QTEST_MAIN(ScaleTest)
+#include "scale_test.moc"
