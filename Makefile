@@ -1,5 +1,5 @@
 # Thin front end over the CMake presets.
-.PHONY: all build test asan fuzz bench clean packages
+.PHONY: all build run test asan fuzz bench clean packages
 
 all: build
 
@@ -9,6 +9,10 @@ packages:
 build: packages
 	cmake --preset default
 	cmake --build --preset default
+
+# cvclient against a demo board served by cvserver on a pseudo-terminal (needs a display).
+run: build
+	bash scripts/run-demo.sh
 
 test: build
 	ctest --preset default
