@@ -81,25 +81,25 @@ void TPs::CreatePortGroup() {
     cbDisableEnum = Named(new QCheckBox(QStringLiteral("Отключить автоопределение "), GroupBox1), "cbDisableEnum",
                           QStringLiteral("Отключает автоопределение количества установленных COM-портов. Порт можно "
                                          "указать ручками"));
-    cbDisableEnum->setGeometry(12, 54, 209, 19);
-    Caption(GroupBox1, QStringLiteral("Таймаут приема, ms"), 12, 84);
+    cbDisableEnum->setGeometry(12, 52, 209, 19);
+    Caption(GroupBox1, QStringLiteral("Таймаут приема, ms"), 12, 80);
     eTimeout = Named(new QLineEdit(QStringLiteral("100"), GroupBox1), "eTimeout",
                      QStringLiteral("Таймаут ожидания ответа от сервера"));
-    eTimeout->setGeometry(144, 80, 77, 22);
-    Caption(GroupBox1, QStringLiteral("Скорость порта"), 12, 114);
+    eTimeout->setGeometry(144, 76, 77, 22);
+    Caption(GroupBox1, QStringLiteral("Скорость порта"), 12, 108);
     cbBaud = Named(new QComboBox(GroupBox1), "cbBaud", QStringLiteral("Установка скорости обмена"));
     cbBaud->setEditable(true);
     cbBaud->setInsertPolicy(QComboBox::NoInsert);
     cbBaud->setCompleter(nullptr);
     cbBaud->setEditText(QStringLiteral("115200"));
-    cbBaud->setGeometry(132, 110, 89, 22);
+    cbBaud->setGeometry(132, 104, 89, 22);
     cbAutoOpen = Named(new QCheckBox(QStringLiteral("Открывать при запуске"), GroupBox1), "cbAutoOpen",
                        QStringLiteral("Автоматически открывать COM-порт при старте программы"));
-    cbAutoOpen->setGeometry(12, 144, 150, 19);
+    cbAutoOpen->setGeometry(12, 132, 209, 19);
     bbEcho = Named(new BitBtn(GroupBox1), "bbEcho",
                    QStringLiteral("ЭХО-тест. Необходимо отключить порт и закоротить RX-TX порта."));
     bbEcho->setText(QStringLiteral("Эхо"));
-    bbEcho->setGeometry(160, 138, 61, 28);
+    bbEcho->setGeometry(132, 154, 89, 26);
 
     // Only the user's choices and typing count as changes, not the program's own settings.
     connect(cbPort, &QComboBox::activated, this, &TPs::cbPortChange);

@@ -1,9 +1,8 @@
-// The handshake window in both of its modes against a peer on the test line that behaves as the
-// server does: its request token until the client answers, then the confirmation and the version
-// as separate bursts.
+// Cancelling the handshake window in both of its modes, against a peer on the test line that
+// offers the handshake as the server does but never sends its version. (The whole handshake
+// against cvserver is in server_test.cpp.)
 #include <QGroupBox>
 #include <QLabel>
-#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -22,10 +21,10 @@ using corvane::link::testing::PtyLine;
 
 namespace {
 
+// Stops after its confirmation, leaving the client waiting for the version (state 3).
 class HandshakePeer {
 public:
-    // Without a version the peer stops after its confirmation, leaving the client in state 3.
-    HandshakePeer(PtyLine& line, std::string version) : line_(line), version_(std::move(version)) {
+    explicit HandshakePeer(PtyLine& line) : line_(line) {
         thread_ = std::thread([this] { Run(); });
     }
     ~HandshakePeer() {
@@ -48,16 +47,12 @@ private:
             line_.Write("ATHANDSHAKESERVER\r");
             heard += line_.Read(18, 400);
         }
-        // Bursts far enough apart that the client takes each on its own.
+        // Far enough from the client's token that the client takes the burst on its own.
         Pause(300);
-        if (stop_) return;
-        line_.Write("ATHANDSHAKEDONE\r");
-        Pause(400);
-        if (!stop_ && !version_.empty()) line_.Write(version_ + "\r");
+        if (!stop_) line_.Write("ATHANDSHAKEDONE\r");
     }
 
     PtyLine& line_;
-    std::string version_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -69,69 +64,9 @@ constexpr int kHandshakeMs = 30000;
 class HandshakeTest : public QObject {
     Q_OBJECT
 private slots:
-    void fullHandshake_data();
-    void fullHandshake();
     void cancelWhileWaitingForTheVersion_data();
     void cancelWhileWaitingForTheVersion();
 };
-
-void HandshakeTest::fullHandshake_data() {
-    QTest::addColumn<bool>("ntFamily");
-    QTest::addColumn<bool>("commandLine");
-    QTest::newRow("timer-driven, with the command line") << true << true;
-    QTest::newRow("blocking") << false << false;
-}
-
-void HandshakeTest::fullHandshake() {
-    QFETCH(bool, ntFamily);
-    QFETCH(bool, commandLine);
-    TestEnvironment env(ntFamily);
-    PtyLine line(1);
-    env.Store("CommandPromptEnable", Dword(commandLine ? 1 : 0));
-    const auto forms = CreateForms();
-    TForm1& m = *forms->Form1;
-    QCOMPARE(m.IsWindowsNT, ntFamily);
-    QVERIFY(ShowMain(*forms));
-    const int heightBefore = m.Height();
-
-    HandshakePeer peer(line, "2.0.1");
-    m.BitBtn2->click();
-    if (ntFamily) {
-        // The click returns at the first token; the window's timer and the pump go on.
-        QVERIFY(m.HS->isVisible());
-        QVERIFY(m.HS->Backdrop);
-        QVERIFY(m.ComTim->isActive());
-    } else {
-        // The blocking loop returns when everything is done.
-        QVERIFY(m.Connected);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(m.StatusText() == QStringLiteral("Хендшейк установлен!"), kHandshakeMs);
-    QVERIFY(m.Connected);
-    QVERIFY(!m.HS->Running());
-    QVERIFY(!m.HS->isVisible());
-    QVERIFY(!m.HS->Backdrop);
-    QCOMPARE(m.HS->HandshakeState, uint8_t(THS::Idle));
-    QCOMPARE(m.HS->Label1->text(), QStringLiteral("Хендшейк установлен!"));
-    QVERIFY(!m.ComTim->isActive());
-    QVERIFY(m.PortOpen());
-    QCOMPARE(m.ServerVersion, QStringLiteral("2.0.1"));
-    QVERIFY(m.GroupBox1->isEnabled());
-    QVERIFY(m.GroupBox2->isEnabled());
-    QVERIFY(m.GroupBox5->isEnabled());
-    QCOMPARE(m.GroupBox3->isVisible(), commandLine);
-    QCOMPARE(m.GroupBox3->isEnabled(), commandLine);
-    QCOMPARE(m.Height(), heightBefore + (commandLine ? m.GroupBox3->height() : 0));
-    if (commandLine) {
-        // The command line sits between the bottom bar and the status bar.
-        QTRY_COMPARE(m.GroupBox3->y() + m.GroupBox3->height(), m.StatusBar1->y());
-        QCOMPARE(m.GroupBox5->y() + m.GroupBox5->height() + 3, m.GroupBox3->y());
-    }
-
-    // The About window now shows the server's version.
-    m.O1Click();
-    QCOMPARE(m.FAbout->Label2->text(), QStringLiteral("Версия сервера: 2.0.1"));
-    m.FAbout->bClose->click();
-}
 
 void HandshakeTest::cancelWhileWaitingForTheVersion_data() {
     QTest::addColumn<bool>("ntFamily");
@@ -164,7 +99,7 @@ void HandshakeTest::cancelWhileWaitingForTheVersion() {
     });
     user.start();
 
-    HandshakePeer peer(line, std::string());
+    HandshakePeer peer(line);
     m.BitBtn2->click();
     QTRY_VERIFY_WITH_TIMEOUT(!m.HS->Running(), kHandshakeMs);
     QCOMPARE(backdropsWhileWaiting, 0);
