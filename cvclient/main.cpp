@@ -2,7 +2,6 @@
 // the main window closes. An exception that escapes, from start-up or from any event handler,
 // is shown in an error box and the program ends with exit code 0.
 #include <QApplication>
-
 #include <exception>
 
 #include "cvclient/forms/client_forms.h"
@@ -23,7 +22,7 @@ void ShowEscapedException() {
 }
 
 class ClientApplication final : public QApplication {
-public:
+  public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override {
@@ -31,7 +30,7 @@ public:
             return QApplication::notify(receiver, event);
         } catch (...) {
             ShowEscapedException();
-            exit(0);
+            QCoreApplication::exit(0);
             return true;
         }
     }

@@ -36,8 +36,10 @@ TFAbout::TFAbout(TForm1& main) : QWidget(nullptr, Qt::Window), main_(main) {
     Label1 = NewLabel(GroupBox1, "Label1", 8, 13);
     Label2 = NewLabel(GroupBox1, "Label2", 8, 32);
     Label5 = NewLabel(GroupBox1, "Label5", 8, 50);
-    Label3 = NewLabel(GroupBox1, "Label3", 8, 69, QStringLiteral("Обслуживание удаленного PC по COM-порту"));
-    Label4 = NewLabel(GroupBox1, "Label4", 8, 83, QStringLiteral("Кадры ATCOM/ATANS с контрольной суммой CRC-32"));
+    Label3 = NewLabel(GroupBox1, "Label3", 8, 69,
+                      QStringLiteral("Обслуживание удаленного PC по COM-порту"));
+    Label4 = NewLabel(GroupBox1, "Label4", 8, 83,
+                      QStringLiteral("Кадры ATCOM/ATANS с контрольной суммой CRC-32"));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
@@ -78,21 +80,29 @@ void TFAbout::FormShow() {
     setWindowTitle(QStringLiteral("О программе...."));
     Label1->setText(QStringLiteral("Версия клиента: ") + main_.ClientVersionText);
     Label2->setText(QStringLiteral("Версия сервера: ") +
-                    (main_.ServerVersion.isEmpty() ? QStringLiteral("будет получена после хендшейка :-)")
-                                                   : main_.ServerVersion));
-    Label5->setText(main_.IsWindowsNT ? QStringLiteral("Система: WINNT") : QStringLiteral("Система: WIN'98"));
+                    (main_.ServerVersion.isEmpty()
+                         ? QStringLiteral("будет получена после хендшейка :-)")
+                         : main_.ServerVersion));
+    Label5->setText(main_.IsWindowsNT ? QStringLiteral("Система: WINNT")
+                                      : QStringLiteral("Система: WIN'98"));
 }
 
-void TFAbout::FormClose() { ComboBox1->setVisible(false); }
+void TFAbout::FormClose() {
+    ComboBox1->setVisible(false);
+}
 
 void TFAbout::AppendLogLine(const QString& line) {
     ComboBox1->addItem(line);
     ComboBox1->setEditText(line);
 }
 
-void TFAbout::bShowErrorLogClick() { ComboBox1->setVisible(true); }
+void TFAbout::bShowErrorLogClick() {
+    ComboBox1->setVisible(true);
+}
 
-void TFAbout::ComboBox1Change() { ComboBox1->setToolTip(ComboBox1->currentText()); }
+void TFAbout::ComboBox1Change() {
+    ComboBox1->setToolTip(ComboBox1->currentText());
+}
 
 void TFAbout::bCloseClick() {
     if (!main_.IsWindowsNT) {
@@ -128,8 +138,10 @@ void TFAbout::closeEvent(QCloseEvent* event) {
 }
 
 void TFAbout::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) bClose->click();
-    else QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        bClose->click();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 }  // namespace corvane::client

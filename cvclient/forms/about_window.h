@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstdint>
 
 class QComboBox;
@@ -19,7 +18,7 @@ class TForm1;
 
 class TFAbout : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFAbout(TForm1& main);
     void FormCreate();
     void FormShow();
@@ -48,12 +47,12 @@ public:
     int32_t RollHeight = 0;
     BackdropPicture* Backdrop = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     TForm1& main_;
 };
 

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
-
 #include <vector>
 
 namespace corvane::client {
@@ -19,14 +18,15 @@ struct Rule {
 
 // One keeper per parent: applies the rules whenever the parent's size changes.
 class AnchorKeeper final : public QObject {
-public:
+  public:
     explicit AnchorKeeper(QWidget* parent) : QObject(parent), parent_(parent) {
         setObjectName(QStringLiteral("anchor_keeper"));
         parent->installEventFilter(this);
     }
 
     static AnchorKeeper* Of(QWidget* parent) {
-        auto* keeper = parent->findChild<AnchorKeeper*>(QStringLiteral("anchor_keeper"), Qt::FindDirectChildrenOnly);
+        auto* keeper = parent->findChild<AnchorKeeper*>(QStringLiteral("anchor_keeper"),
+                                                        Qt::FindDirectChildrenOnly);
         return keeper ? keeper : new AnchorKeeper(parent);
     }
 
@@ -48,25 +48,29 @@ public:
         w->setGeometry(r);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == parent_ && event->type() == QEvent::Resize) Apply();
         return false;
     }
 
-private:
+  private:
     static void Stretch(int anchors, int nearEdge, int farEdge, int delta, int& pos, int& len) {
         const bool nearSet = anchors & nearEdge, farSet = anchors & farEdge;
-        if (nearSet && farSet) len += delta;
-        else if (farSet) pos += delta;
-        else if (!nearSet) pos += delta / 2;
+        if (nearSet && farSet)
+            len += delta;
+        else if (farSet)
+            pos += delta;
+        else if (!nearSet)
+            pos += delta / 2;
     }
 
     void Apply() {
         const QSize now = parent_->size();
         for (const Rule& rule : rules_) {
             if (!rule.control) continue;
-            int x = rule.place.x(), w = rule.place.width(), y = rule.place.y(), h = rule.place.height();
+            int x = rule.place.x(), w = rule.place.width(), y = rule.place.y(),
+                h = rule.place.height();
             Stretch(rule.anchors, akLeft, akRight, now.width() - rule.parentSize.width(), x, w);
             Stretch(rule.anchors, akTop, akBottom, now.height() - rule.parentSize.height(), y, h);
             rule.control->setGeometry(x, y, w < 0 ? 0 : w, h < 0 ? 0 : h);
@@ -83,6 +87,8 @@ void PlaceAnchored(QWidget* w, const QRect& r, int anchors) {
     AnchorKeeper::Of(w->parentWidget())->Record(w, r, anchors);
 }
 
-void SetBounds(QWidget* w, const QRect& r) { AnchorKeeper::Of(w->parentWidget())->Rerecord(w, r); }
+void SetBounds(QWidget* w, const QRect& r) {
+    AnchorKeeper::Of(w->parentWidget())->Rerecord(w, r);
+}
 
 }  // namespace corvane::client

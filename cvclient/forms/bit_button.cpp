@@ -45,7 +45,8 @@ void BitBtn::paintEvent(QPaintEvent*) {
     if (margin_ >= 0) {
         glyphLeft = margin_;
     } else {
-        const int whole = glyphSize.width() + (glyphSize.isEmpty() || caption.isEmpty() ? 0 : kSpacing) + textWidth;
+        const int whole = glyphSize.width() +
+                          (glyphSize.isEmpty() || caption.isEmpty() ? 0 : kSpacing) + textWidth;
         glyphLeft = (width() - whole) / 2;
     }
     int textLeft = glyphLeft;
@@ -57,7 +58,8 @@ void BitBtn::paintEvent(QPaintEvent*) {
     }
     QRect textRect(textLeft + shift, area.top() + shift, area.right() - textLeft, area.height());
     if (glyphSize.isEmpty() && margin_ < 0) textRect = area.translated(shift, shift);
-    p.drawItemText(textRect, flags | (glyphSize.isEmpty() && margin_ < 0 ? Qt::AlignHCenter : Qt::AlignLeft),
+    p.drawItemText(textRect,
+                   flags | (glyphSize.isEmpty() && margin_ < 0 ? Qt::AlignHCenter : Qt::AlignLeft),
                    palette(), isEnabled(), caption, QPalette::ButtonText);
 }
 

@@ -9,7 +9,7 @@ namespace corvane::client {
 
 class BitBtn : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit BitBtn(QWidget* parent);
 
     void SetGlyph(const QPixmap& glyph);
@@ -19,10 +19,10 @@ public:
     void SetWordWrap(bool on);
     bool WordWrap() const { return wordWrap_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPixmap glyph_;
     int margin_ = -1;  // -1: glyph and caption centred together
     bool wordWrap_ = false;

@@ -7,7 +7,8 @@ namespace corvane::client {
 
 void ApplyProgramFont() {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) font.setFamily(QStringLiteral("Tahoma"));
+    if (QFontDatabase::families().contains(QStringLiteral("Tahoma")))
+        font.setFamily(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     QApplication::setFont(font);
 }

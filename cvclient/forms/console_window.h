@@ -18,7 +18,7 @@ class TForm1;
 
 class TFe : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFe(TForm1& main);
 
     QGroupBox* GroupBox1 = nullptr;
@@ -33,7 +33,7 @@ public:
     QAction* SAE = nullptr;
     QAction* SI = nullptr;
 
-protected:
+  protected:
     TForm1& main_;
 };
 

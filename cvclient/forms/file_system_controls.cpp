@@ -15,7 +15,8 @@ void FileListBox::SetDirectory(const QString& directory) {
     directory_ = directory;
     clear();
     const QDir dir(directory);
-    const auto names = dir.entryList({mask_}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const auto names = dir.entryList({mask_}, QDir::Files | QDir::Hidden | QDir::System,
+                                     QDir::Name | QDir::IgnoreCase);
     addItems(names);
 }
 
@@ -52,14 +53,19 @@ bool DirectoryListBox::SetDirectory(const QString& directory) {
     }
     setCurrentRow(count() - 1);
     const QDir dir(directory_);
-    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase))
+    for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                            QDir::Name | QDir::IgnoreCase))
         add(sub, dir.filePath(sub), int(parts.size()) + 1);
     if (files_) files_->SetDirectory(directory_);
-    if (label_) label_->setText(label_->fontMetrics().elidedText(directory_, Qt::ElideMiddle, label_->width()));
+    if (label_)
+        label_->setText(
+            label_->fontMetrics().elidedText(directory_, Qt::ElideMiddle, label_->width()));
     return true;
 }
 
-void DirectoryListBox::OpenItem(QListWidgetItem* item) { SetDirectory(item->data(kPathRole).toString()); }
+void DirectoryListBox::OpenItem(QListWidgetItem* item) {
+    SetDirectory(item->data(kPathRole).toString());
+}
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     addItem(QStringLiteral("/"));
@@ -68,7 +74,9 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     });
 }
 
-QChar DriveComboBox::Drive() const { return currentText().isEmpty() ? QChar() : currentText().front(); }
+QChar DriveComboBox::Drive() const {
+    return currentText().isEmpty() ? QChar() : currentText().front();
+}
 
 bool DriveComboBox::SetDrive(QChar letter) {
     for (int i = 0; i < count(); ++i)

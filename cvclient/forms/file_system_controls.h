@@ -13,7 +13,7 @@ namespace corvane::client {
 
 class FileListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit FileListBox(QWidget* parent);
 
     const QString& Directory() const { return directory_; }
@@ -21,14 +21,14 @@ public:
     void SetDirectory(const QString& directory);
     void SetMask(const QString& mask);
 
-private:
+  private:
     QString directory_;
     QString mask_ = QStringLiteral("*");
 };
 
 class DirectoryListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit DirectoryListBox(QWidget* parent);
 
     void Link(FileListBox* files, QLabel* label);
@@ -37,7 +37,7 @@ public:
     // (nothing changed) when it is not a directory.
     bool SetDirectory(const QString& directory);
 
-private:
+  private:
     void OpenItem(QListWidgetItem* item);
 
     QString directory_;
@@ -48,7 +48,7 @@ private:
 // The local drives: the file system has one root.
 class DriveComboBox : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DriveComboBox(QWidget* parent);
 
     void Link(DirectoryListBox* directories) { directories_ = directories; }
@@ -56,7 +56,7 @@ public:
     // Selects the drive whose name starts with letter; false when there is none.
     bool SetDrive(QChar letter);
 
-private:
+  private:
     DirectoryListBox* directories_ = nullptr;
 };
 

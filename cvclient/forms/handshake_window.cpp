@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
-
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -76,7 +75,9 @@ void THS::FormCreate() {
     Timer1->stop();
 }
 
-void THS::SetLabel(const QString& text) { Label1->setText(text); }
+void THS::SetLabel(const QString& text) {
+    Label1->setText(text);
+}
 
 void THS::PieStep() {
     // Blue: the colour value 0xFF0000 of the form's palette is stored as blue, green, red.
@@ -107,7 +108,8 @@ int THS::StartHandshake() {
     HandshakeState = AwaitingToken;
     main_.StartPump(kPumpChunk);
     // Ends with the first token, or when the handshake is cancelled.
-    while (HandshakeState == AwaitingToken) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (HandshakeState == AwaitingToken)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return 0;
 }
 
@@ -164,7 +166,9 @@ void THS::HandshakeLoop() {
         // Cancelled while events were processed.
         if (HandshakeState == Idle) break;
         Buffer buffer{};
-        uint32_t count = HandshakeState == AwaitingToken ? 19 : HandshakeState == ClientTokenDue ? 17 : 255;
+        uint32_t count = HandshakeState == AwaitingToken    ? 19
+                         : HandshakeState == ClientTokenDue ? 17
+                                                            : 255;
         if (main_.ReadPort(buffer.data(), count) != 0) continue;
         const std::string_view text = TextOf(buffer);
         if (HandshakeState == AwaitingVersion) {
@@ -214,11 +218,15 @@ void THS::EndHandshake() {
     close();
 }
 
-void THS::BitBtn1Click() { EndHandshake(); }
+void THS::BitBtn1Click() {
+    EndHandshake();
+}
 
 void THS::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) BitBtn1->click();
-    else QWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        BitBtn1->click();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 }  // namespace corvane::client

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstdint>
 #include <string>
 
@@ -20,8 +19,15 @@ class TForm1;
 
 class THS : public QWidget {
     Q_OBJECT
-public:
-    enum State : uint8_t { Idle = 0, AwaitingToken = 1, ClientTokenDue = 2, AwaitingVersion = 3, VersionReceived = 4, Finishing = 5 };
+  public:
+    enum State : uint8_t {
+        Idle = 0,
+        AwaitingToken = 1,
+        ClientTokenDue = 2,
+        AwaitingVersion = 3,
+        VersionReceived = 4,
+        Finishing = 5
+    };
 
     explicit THS(TForm1& main);
     void FormCreate();
@@ -44,10 +50,10 @@ public:
     uint8_t HandshakeState = Idle;
     BackdropPicture* Backdrop = nullptr;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void CompleteHandshake(bool timerMode);
     void SetLabel(const QString& text);
 

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
-static void InitPicturesResource() { Q_INIT_RESOURCE(pictures); }
+static void InitPicturesResource() {
+    Q_INIT_RESOURCE(pictures);
+}
 
 namespace corvane::client {
 

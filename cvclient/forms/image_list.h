@@ -4,7 +4,6 @@
 
 #include <QPixmap>
 #include <QString>
-
 #include <vector>
 
 namespace corvane::client {
@@ -13,7 +12,7 @@ namespace corvane::client {
 void InitPictures();
 
 class ImageList {
-public:
+  public:
     // Loads ":/<folder>/0.png", ":/<folder>/1.png", ... until one is missing.
     explicit ImageList(const QString& folder);
 
@@ -21,7 +20,7 @@ public:
     // An empty picture for an index outside the list.
     QPixmap Picture(int index) const;
 
-private:
+  private:
     std::vector<QPixmap> pictures_;
 };
 

@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <QString>
-
 #include <cstdint>
 
 #include "cvclient/forms/image_list.h"
@@ -43,11 +42,11 @@ class TPs;
 
 class TForm1 : public QMainWindow, public link::ReportSink {
     Q_OBJECT
-public:
+  public:
     TForm1();
     ~TForm1() override;
 
-    // The other windows, set as each is created (Part of the start-up order).
+    // The other windows, set as each is created at start-up.
     TFsf* Fsf = nullptr;
     THS* HS = nullptr;
     TPs* Ps = nullptr;
@@ -206,12 +205,12 @@ public:
     void AppendLog(const std::string& text) override;
     void ShowStatus(const std::string& text) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void CreateControls();
     void CreateMenus();
     void CreateTopBar();
@@ -219,7 +218,8 @@ private:
     void CreateRemotePanel();
     void CreateBottomBar();
     void CreateCommandLine();
-    BitBtn* NewButton(QWidget* parent, const char* name, const QRect& place, int anchors, const QString& hint);
+    BitBtn* NewButton(QWidget* parent, const char* name, const QRect& place, int anchors,
+                      const QString& hint);
     int BottomEdge() const;
 
     link::ErrorReporter reporter_{this};

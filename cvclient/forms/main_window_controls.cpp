@@ -29,7 +29,8 @@ W* Named(W* w, const char* name) {
     return w;
 }
 
-QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, const QRect& place, int anchors) {
+QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, const QRect& place,
+                    int anchors) {
     auto* box = Named(new QGroupBox(title, parent), name);
     PlaceAnchored(box, place, anchors);
     return box;
@@ -44,13 +45,15 @@ QAction* NewItem(QMenu* menu, const char* name, const QString& caption) {
 // A tree or list shows its context menu where it was asked for.
 void AttachPopup(QTreeWidget* view, QMenu* menu) {
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(view, &QWidget::customContextMenuRequested, menu,
-                     [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
+    QObject::connect(
+        view, &QWidget::customContextMenuRequested, menu,
+        [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
 }
 
 }  // namespace
 
-BitBtn* TForm1::NewButton(QWidget* parent, const char* name, const QRect& place, int anchors, const QString& hint) {
+BitBtn* TForm1::NewButton(QWidget* parent, const char* name, const QRect& place, int anchors,
+                          const QString& hint) {
     auto* b = Named(new BitBtn(parent), name);
     b->setToolTip(hint);
     PlaceAnchored(b, place, anchors);
@@ -66,7 +69,8 @@ void TForm1::CreateControls() {
     setMinimumSize(320, 240);
 
     CreateTopBar();
-    GroupBox6 = NewGroup(ClientArea, "GroupBox6", QString(), {0, 49, 760, 345}, akLeft | akTop | akRight);
+    GroupBox6 =
+        NewGroup(ClientArea, "GroupBox6", QString(), {0, 49, 760, 345}, akLeft | akTop | akRight);
     CreateLocalPanel();
     CreateRemotePanel();
     GroupBox5 = NewGroup(ClientArea, "GroupBox5", QString(), {0, 394, 760, 48}, akLeft | akRight);
@@ -77,7 +81,8 @@ void TForm1::CreateControls() {
     StatusBar1->setSizeGripEnabled(false);
     StatusPanel0 = Named(new QLabel(StatusBar1), "Panel0");
     StatusBar1->addWidget(StatusPanel0, 1);
-    PlaceAnchored(StatusBar1, {0, kDesignClientHeight - kStatusBarHeight, kDesignClientWidth, kStatusBarHeight},
+    PlaceAnchored(StatusBar1,
+                  {0, kDesignClientHeight - kStatusBarHeight, kDesignClientWidth, kStatusBarHeight},
                   akLeft | akRight | akBottom);
 
     ComTim = Named(new QTimer(this), "ComTim");
@@ -124,26 +129,34 @@ void TForm1::CreateMenus() {
     PopupMenu2->addSeparator();
     FlashProt = NewItem(PopupMenu2, "FlashProt", QStringLiteral("Снять защиту с Flash-диска"));
     FlashProt->setIcon(ImageList2.Picture(12));
-    FlashUnProt = NewItem(PopupMenu2, "FlashUnProt", QStringLiteral("Установить защиту на Flash-диск"));
+    FlashUnProt =
+        NewItem(PopupMenu2, "FlashUnProt", QStringLiteral("Установить защиту на Flash-диск"));
     FlashUnProt->setIcon(ImageList2.Picture(10));
 }
 
 void TForm1::CreateTopBar() {
-    GroupBox4 = NewGroup(ClientArea, "GroupBox4", QString(), {0, 0, 760, 49}, akLeft | akTop | akRight);
-    BitBtn1 = NewButton(GroupBox4, "BitBtn1", {8, 3, 150, 42}, kAnchorsTopLeft,
-                        QStringLiteral("Открыть выбранный COM-порт для установки связи с сервером"));
+    GroupBox4 =
+        NewGroup(ClientArea, "GroupBox4", QString(), {0, 0, 760, 49}, akLeft | akTop | akRight);
+    BitBtn1 =
+        NewButton(GroupBox4, "BitBtn1", {8, 3, 150, 42}, kAnchorsTopLeft,
+                  QStringLiteral("Открыть выбранный COM-порт для установки связи с сервером"));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    BitBtn2 = NewButton(GroupBox4, "BitBtn2", {164, 3, 150, 42}, kAnchorsTopLeft,
-                        QStringLiteral("Установить связь с сервером. Нажать тут, а затем начать загрузку удаленного PC"));
+    BitBtn2 = NewButton(
+        GroupBox4, "BitBtn2", {164, 3, 150, 42}, kAnchorsTopLeft,
+        QStringLiteral(
+            "Установить связь с сервером. Нажать тут, а затем начать загрузку удаленного PC"));
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     // The letters of "РС" in this hint are Cyrillic.
-    BitBtn4 = NewButton(GroupBox4, "BitBtn4", {320, 3, 150, 42}, kAnchorsTopLeft,
-                        QStringLiteral("Остановить выполнение серверной программы на удаленном РС и разорвать связь"));
+    BitBtn4 = NewButton(
+        GroupBox4, "BitBtn4", {320, 3, 150, 42}, kAnchorsTopLeft,
+        QStringLiteral(
+            "Остановить выполнение серверной программы на удаленном РС и разорвать связь"));
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
 }
 
 void TForm1::CreateLocalPanel() {
-    GroupBox1 = NewGroup(GroupBox6, "GroupBox1", QStringLiteral("Локальный PC"), {0, 0, 376, 345}, kAnchorsAll);
+    GroupBox1 = NewGroup(GroupBox6, "GroupBox1", QStringLiteral("Локальный PC"), {0, 0, 376, 345},
+                         kAnchorsAll);
     GroupBox1->setEnabled(false);
     DriveComboBox1 = Named(new DriveComboBox(GroupBox1), "DriveComboBox1");
     PlaceAnchored(DriveComboBox1, {8, 18, 150, 22});
@@ -209,8 +222,9 @@ void TForm1::CreateBottomBar() {
 }
 
 void TForm1::CreateCommandLine() {
-    GroupBox3 = NewGroup(ClientArea, "GroupBox3", QStringLiteral("Командная строка"),
-                         {0, kDesignClientHeight - kStatusBarHeight - 45, 760, 45}, akLeft | akRight);
+    GroupBox3 =
+        NewGroup(ClientArea, "GroupBox3", QStringLiteral("Командная строка"),
+                 {0, kDesignClientHeight - kStatusBarHeight - 45, 760, 45}, akLeft | akRight);
     Edit3 = Named(new QLineEdit(GroupBox3), "Edit3");
     PlaceAnchored(Edit3, {8, 17, 744, 21}, akLeft | akTop | akRight);
     GroupBox3->setVisible(false);

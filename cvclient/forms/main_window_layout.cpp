@@ -29,7 +29,9 @@ QString ClassName(const QWidget* w) {
 
 BackdropPicture::BackdropPicture(TForm1& main, QWidget* parent) : QLabel(parent), main_(main) {}
 
-void BackdropPicture::mousePressEvent(QMouseEvent* event) { main_.ChieldFormImageMouseDown(this, event); }
+void BackdropPicture::mousePressEvent(QMouseEvent* event) {
+    main_.ChieldFormImageMouseDown(this, event);
+}
 
 void ReleaseBackdrop(BackdropPicture*& backdrop) {
     delete backdrop;
@@ -47,9 +49,12 @@ bool HintSwitch::eventFilter(QObject*, QEvent* event) {
     return true;
 }
 
-bool TForm1::Hint1ShowHint() const { return !Ps || Ps->cbHints->isChecked(); }
+bool TForm1::Hint1ShowHint() const {
+    return !Ps || Ps->cbHints->isChecked();
+}
 
-void TForm1::SetButtonFace(BitBtn* button, const ImageList& list, const QString& caption, int index) {
+void TForm1::SetButtonFace(BitBtn* button, const ImageList& list, const QString& caption,
+                           int index) {
     if (index < 0 || index >= list.Count()) return;
     button->SetWordWrap(true);
     button->SetMargin(3);
@@ -59,9 +64,11 @@ void TForm1::SetButtonFace(BitBtn* button, const ImageList& list, const QString&
 
 BackdropPicture* TForm1::PrepareChildForm(QWidget* w) {
     // Changing the window's flags hides it, so a window already shown without border keeps them.
-    if (!(w->windowFlags() & Qt::FramelessWindowHint)) w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint);
+    if (!(w->windowFlags() & Qt::FramelessWindowHint))
+        w->setWindowFlags(w->windowFlags() | Qt::FramelessWindowHint);
     const QSize size = w->frameGeometry().size();
-    w->move(Left() + ClientWidth() / 2 - size.width() / 2, Top() + ClientHeight() / 2 - size.height() / 2);
+    w->move(Left() + ClientWidth() / 2 - size.width() / 2,
+            Top() + ClientHeight() / 2 - size.height() / 2);
     if (!IsWindowsNT) return nullptr;
 
     auto* picture = new BackdropPicture(*this, w);
@@ -92,12 +99,13 @@ int TForm1::BottomEdge() const {
 
 void TForm1::FormResize() {
     if (!GroupBox3->isHidden()) {
-        SetBounds(GroupBox3, QRect(GroupBox3->x(), StatusBar1->y() - GroupBox3->height(), GroupBox3->width(),
-                                   GroupBox3->height()));
+        SetBounds(GroupBox3, QRect(GroupBox3->x(), StatusBar1->y() - GroupBox3->height(),
+                                   GroupBox3->width(), GroupBox3->height()));
     }
-    SetBounds(GroupBox5, QRect(GroupBox5->x(), BottomEdge() - GroupBox5->height() - 3, GroupBox5->width(),
-                               GroupBox5->height()));
-    SetBounds(GroupBox6, QRect(GroupBox6->x(), GroupBox6->y(), GroupBox6->width(), GroupBox5->y() - GroupBox6->y()));
+    SetBounds(GroupBox5, QRect(GroupBox5->x(), BottomEdge() - GroupBox5->height() - 3,
+                               GroupBox5->width(), GroupBox5->height()));
+    SetBounds(GroupBox6, QRect(GroupBox6->x(), GroupBox6->y(), GroupBox6->width(),
+                               GroupBox5->y() - GroupBox6->y()));
     ResizeInContainer(GroupBox4);
     ResizeInContainer(GroupBox5);
 }
@@ -108,12 +116,24 @@ void TForm1::ResizeInContainer(QWidget* container) {
         SetBounds(*it, QRect((*it)->x(), (*it)->y(), (*it)->width(), container->height() - 5));
 }
 
-int TForm1::Top() const { return frameGeometry().top(); }
-int TForm1::Left() const { return frameGeometry().left(); }
-int TForm1::Width() const { return frameGeometry().width(); }
-int TForm1::Height() const { return frameGeometry().height(); }
-int TForm1::ClientWidth() const { return ClientArea->width(); }
-int TForm1::ClientHeight() const { return ClientArea->height(); }
+int TForm1::Top() const {
+    return frameGeometry().top();
+}
+int TForm1::Left() const {
+    return frameGeometry().left();
+}
+int TForm1::Width() const {
+    return frameGeometry().width();
+}
+int TForm1::Height() const {
+    return frameGeometry().height();
+}
+int TForm1::ClientWidth() const {
+    return ClientArea->width();
+}
+int TForm1::ClientHeight() const {
+    return ClientArea->height();
+}
 
 void TForm1::SetOuterGeometry(int left, int top, int width, int height) {
     const QSize frame = frameGeometry().size() - size();

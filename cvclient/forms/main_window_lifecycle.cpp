@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
-
 #include <chrono>
 #include <thread>
 
@@ -58,7 +57,8 @@ void TForm1::InitMainWindow() {
     ClientVersionText = QStringLiteral("1.4.0");
     ConfiguredBaud = 115200;
     port_.PortBufferSize = kPortBufferDesign;
-    if (port_.PortBufferSize < link::kMinPortBufferSize) port_.PortBufferSize = link::kMinPortBufferSize;
+    if (port_.PortBufferSize < link::kMinPortBufferSize)
+        port_.PortBufferSize = link::kMinPortBufferSize;
     CommandPromptEnabled = false;
     SetButtonFace(BitBtn1, ImageList3, QStringLiteral("Открыть порт"), 0);
     SetButtonFace(BitBtn2, ImageList3, QStringLiteral("Установить связь "), 1);
@@ -87,8 +87,8 @@ void TForm1::ScaleToScreen() {
     const auto children = ClientArea->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         const QRect g = (*it)->geometry();
-        SetBounds(*it, QRect(int(float(g.x()) / rx), int(float(g.y()) / ry), int(float(g.width()) / rx),
-                             int(float(g.height()) / ry)));
+        SetBounds(*it, QRect(int(float(g.x()) / rx), int(float(g.y()) / ry),
+                             int(float(g.width()) / rx), int(float(g.height()) / ry)));
     }
     // The status bar is docked at the bottom, whatever the menu bar's share of the height.
     SetBounds(StatusBar1, QRect(0, ClientArea->height() - StatusBar1->height(), ClientArea->width(),
@@ -135,9 +135,10 @@ void TForm1::EnableWorkPanels() {
     GroupBox5->setEnabled(true);
     GroupBox3->setVisible(CommandPromptEnabled);
     GroupBox3->setEnabled(CommandPromptEnabled);
-    if (GroupBox3->isEnabled()) SetOuterGeometry(Left(), Top(), Width(), Height() + GroupBox3->height());
+    if (GroupBox3->isEnabled())
+        SetOuterGeometry(Left(), Top(), Width(), Height() + GroupBox3->height());
     repaint();
-    // The server needs this pause before its first listing; the window is not served meanwhile.
+    // A fixed pause before the remote panel is read; the window is not served meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(kWorkPanelsSettleMs));
     SerRefreshAll();
 }
@@ -159,28 +160,39 @@ void TForm1::Delay(int ms) {
 }
 
 void TForm1::N3Click() {
+    // Opened again while shown, the window still has one backdrop.
+    ReleaseBackdrop(Ps->Backdrop);
     Ps->Backdrop = PrepareChildForm(Ps);
     if (!IsWindowsNT) hide();
     Ps->show();
 }
 
 void TForm1::O1Click() {
+    ReleaseBackdrop(FAbout->Backdrop);
     FAbout->Backdrop = PrepareChildForm(FAbout);
     FAbout->show();
     if (!IsWindowsNT) hide();
 }
 
-QString TForm1::ReportError(int code) { return QString::fromStdString(reporter_.ReportError(code)); }
+QString TForm1::ReportError(int code) {
+    return QString::fromStdString(reporter_.ReportError(code));
+}
 
 void TForm1::AppendLog(const std::string& text) {
     if (FAbout) FAbout->AppendLogLine(QString::fromStdString(text));
 }
 
-void TForm1::ShowStatus(const std::string& text) { SetStatusText(QString::fromStdString(text)); }
+void TForm1::ShowStatus(const std::string& text) {
+    SetStatusText(QString::fromStdString(text));
+}
 
-QString TForm1::StatusText() const { return StatusPanel0->text(); }
+QString TForm1::StatusText() const {
+    return StatusPanel0->text();
+}
 
-void TForm1::SetStatusText(const QString& text) { StatusPanel0->setText(text); }
+void TForm1::SetStatusText(const QString& text) {
+    StatusPanel0->setText(text);
+}
 
 void TForm1::StartPump(uint32_t chunk) {
     pump_.StartPump(chunk);
@@ -193,7 +205,9 @@ void TForm1::StopPump() {
     ComTim->stop();
 }
 
-void TForm1::ComTimTimer() { pump_.ComTimTimer(); }
+void TForm1::ComTimTimer() {
+    pump_.ComTimTimer();
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);

@@ -15,9 +15,12 @@ constexpr char16_t kEscape = 27;
 QChar KeyChar(const QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return QChar(kEnter);
-        case Qt::Key_Escape: return QChar(kEscape);
-        default: return QChar();
+        case Qt::Key_Enter:
+            return QChar(kEnter);
+        case Qt::Key_Escape:
+            return QChar(kEscape);
+        default:
+            return QChar();
     }
 }
 
@@ -66,8 +69,10 @@ void TIFN::showEvent(QShowEvent* event) {
 
 void TIFN::keyPressEvent(QKeyEvent* event) {
     const QChar key = KeyChar(event);
-    if (key.isNull()) QDialog::keyPressEvent(event);
-    else FormKeyPress(key);
+    if (key.isNull())
+        QDialog::keyPressEvent(event);
+    else
+        FormKeyPress(key);
 }
 
 bool TIFN::eventFilter(QObject* watched, QEvent* event) {

@@ -12,7 +12,7 @@ namespace corvane::client {
 
 class TIFN : public QDialog {
     Q_OBJECT
-public:
+  public:
     TIFN();
 
     void FormKeyPress(QChar key);
@@ -27,7 +27,7 @@ public:
 
     void done(int result) override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

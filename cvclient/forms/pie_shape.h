@@ -9,7 +9,7 @@ namespace corvane::client {
 
 class PieShape : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PieShape(QWidget* parent);
 
     int StartAngle = 0;
@@ -17,10 +17,10 @@ public:
     void SetColor(const QColor& c);
     const QColor& Color() const { return color_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor color_ = Qt::black;
 };
 

@@ -16,7 +16,7 @@ class TForm1;
 
 class TFsf : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFsf(TForm1& main);
 
     QGroupBox* GroupBox1 = nullptr;
@@ -28,7 +28,7 @@ public:
     BitBtn* BitBtn1 = nullptr;
     QTimer* Timer1 = nullptr;
 
-protected:
+  protected:
     TForm1& main_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace corvane::client {
 
-bool SettingsKey::Exists() { return platform::Registry().KeyExists(RegistryKeyPath); }
+bool SettingsKey::Exists() {
+    return platform::Registry().KeyExists(RegistryKeyPath);
+}
 
 std::optional<SettingsKey> SettingsKey::Open(bool create, SettingsErrorFn onError) {
     auto key = platform::Registry().OpenKey(RegistryKeyPath, create);
@@ -46,7 +48,9 @@ std::optional<std::string> SettingsKey::ReadText(std::string_view name) const {
     return v->text;
 }
 
-bool SettingsKey::DeleteIfExists(std::string_view name) { return !Has(name) || key_.DeleteValue(name); }
+bool SettingsKey::DeleteIfExists(std::string_view name) {
+    return !Has(name) || key_.DeleteValue(name);
+}
 
 std::string WrongTypeText(std::string_view name) {
     return "Неверный тип данных для '" + std::string(name) + "'";

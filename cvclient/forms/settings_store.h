@@ -18,7 +18,7 @@ inline constexpr std::string_view RegistryKeyPath = "\\Software\\VLX\\Corvane";
 using SettingsErrorFn = std::function<void(const std::string& text)>;
 
 class SettingsKey {
-public:
+  public:
     static bool Exists();
     // Opens the key with full access; with create, a missing key is created. Nothing when the
     // key cannot be opened (or created).
@@ -31,13 +31,19 @@ public:
     std::optional<int32_t> ReadInt(std::string_view name) const;
     std::optional<std::string> ReadText(std::string_view name) const;
 
-    bool WriteBool(std::string_view name, bool value) { return key_.WriteDword(name, value ? 1 : 0); }
-    bool WriteInt(std::string_view name, int32_t value) { return key_.WriteDword(name, uint32_t(value)); }
-    bool WriteText(std::string_view name, std::string_view text) { return key_.WriteText(name, text); }
+    bool WriteBool(std::string_view name, bool value) {
+        return key_.WriteDword(name, value ? 1 : 0);
+    }
+    bool WriteInt(std::string_view name, int32_t value) {
+        return key_.WriteDword(name, uint32_t(value));
+    }
+    bool WriteText(std::string_view name, std::string_view text) {
+        return key_.WriteText(name, text);
+    }
     // Deletes the value when it exists; false only when an existing value could not be deleted.
     bool DeleteIfExists(std::string_view name);
 
-private:
+  private:
     SettingsKey(platform::RegistryKey key, SettingsErrorFn onError)
         : key_(std::move(key)), onError_(std::move(onError)) {}
     void TypeError(std::string_view name) const;

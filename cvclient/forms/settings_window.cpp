@@ -23,7 +23,8 @@ const QString kSaveFailed = QStringLiteral("Ошибка сохранения н
 
 QStringList PlatformPorts() {
     QStringList names;
-    for (const auto& port : platform::EnumerateComPorts()) names << QString::fromStdString(port.name);
+    for (const auto& port : platform::EnumerateComPorts())
+        names << QString::fromStdString(port.name);
     return names;
 }
 
@@ -46,11 +47,15 @@ QLabel* Caption(QWidget* parent, const QString& text, int x, int y) {
     return label;
 }
 
-std::string Utf8(const QString& s) { return s.toStdString(); }
+std::string Utf8(const QString& s) {
+    return s.toStdString();
+}
 
 }  // namespace
 
-void SetPortSearch(PortSearchFn search) { PortSearch() = std::move(search); }
+void SetPortSearch(PortSearchFn search) {
+    PortSearch() = std::move(search);
+}
 
 TPs::TPs(TForm1& main) : QDialog(nullptr, Qt::Window), main_(main) {
     setObjectName(QStringLiteral("Ps"));
@@ -68,7 +73,8 @@ TPs::TPs(TForm1& main) : QDialog(nullptr, Qt::Window), main_(main) {
 void TPs::CreatePortGroup() {
     GroupBox1 = Named(new QGroupBox(QStringLiteral("Настройки порта связи"), this), "GroupBox1");
     GroupBox1->setGeometry(8, 8, 233, 185);
-    cbPort = Named(new QComboBox(GroupBox1), "cbPort", QStringLiteral("Выбор используемого COM-порта"));
+    cbPort =
+        Named(new QComboBox(GroupBox1), "cbPort", QStringLiteral("Выбор используемого COM-порта"));
     cbPort->setEditable(true);
     cbPort->setInsertPolicy(QComboBox::NoInsert);
     // What is typed counts as typed: no completion from the list.
@@ -78,9 +84,10 @@ void TPs::CreatePortGroup() {
     bbOpen = Named(new BitBtn(GroupBox1), "bbOpen", QStringLiteral("Открыть COM-порт"));
     bbOpen->setText(QStringLiteral("Открыть"));
     bbOpen->setGeometry(132, 20, 89, 28);
-    cbDisableEnum = Named(new QCheckBox(QStringLiteral("Отключить автоопределение "), GroupBox1), "cbDisableEnum",
-                          QStringLiteral("Отключает автоопределение количества установленных COM-портов. Порт можно "
-                                         "указать ручками"));
+    cbDisableEnum = Named(
+        new QCheckBox(QStringLiteral("Отключить автоопределение "), GroupBox1), "cbDisableEnum",
+        QStringLiteral("Отключает автоопределение количества установленных COM-портов. Порт можно "
+                       "указать ручками"));
     cbDisableEnum->setGeometry(12, 52, 209, 19);
     Caption(GroupBox1, QStringLiteral("Таймаут приема, ms"), 12, 80);
     eTimeout = Named(new QLineEdit(QStringLiteral("100"), GroupBox1), "eTimeout",
@@ -93,8 +100,9 @@ void TPs::CreatePortGroup() {
     cbBaud->setCompleter(nullptr);
     cbBaud->setEditText(QStringLiteral("115200"));
     cbBaud->setGeometry(132, 104, 89, 22);
-    cbAutoOpen = Named(new QCheckBox(QStringLiteral("Открывать при запуске"), GroupBox1), "cbAutoOpen",
-                       QStringLiteral("Автоматически открывать COM-порт при старте программы"));
+    cbAutoOpen =
+        Named(new QCheckBox(QStringLiteral("Открывать при запуске"), GroupBox1), "cbAutoOpen",
+              QStringLiteral("Автоматически открывать COM-порт при старте программы"));
     cbAutoOpen->setGeometry(12, 132, 209, 19);
     bbEcho = Named(new BitBtn(GroupBox1), "bbEcho",
                    QStringLiteral("ЭХО-тест. Необходимо отключить порт и закоротить RX-TX порта."));
@@ -117,18 +125,21 @@ void TPs::CreateServerFileGroup() {
     eServerFile = Named(new QLineEdit(GroupBox2), "eServerFile",
                         QStringLiteral("Выбор пути к файлу 'cv.exe' на локальном PC"));
     eServerFile->setGeometry(12, 40, 185, 22);
-    bBrowse = Named(new QPushButton(QStringLiteral("..."), GroupBox2), "bBrowse", QStringLiteral("Типа browse"));
+    bBrowse = Named(new QPushButton(QStringLiteral("..."), GroupBox2), "bBrowse",
+                    QStringLiteral("Типа browse"));
     bBrowse->setGeometry(202, 40, 26, 22);
     Caption(GroupBox2, QStringLiteral("Расположение на сервере"), 12, 68);
     eServerDest = Named(new QLineEdit(QStringLiteral("C:\\"), GroupBox2), "eServerDest",
                         QStringLiteral("Выбор пути к файлу 'cv.exe'"));
     eServerDest->setGeometry(12, 86, 216, 22);
-    cbDisableCache = Named(new QCheckBox(QStringLiteral("Отключить кеширование"), GroupBox2), "cbDisableCache",
-                           QStringLiteral("Внимание! Этот режим можно использовать в крайнем случае при нехватке "
-                                          "места на диске, т.к. файл при передаче не кешируется, а записывается "
-                                          "сразу поверх старого"));
+    cbDisableCache = Named(
+        new QCheckBox(QStringLiteral("Отключить кеширование"), GroupBox2), "cbDisableCache",
+        QStringLiteral("Внимание! Этот режим можно использовать в крайнем случае при нехватке "
+                       "места на диске, т.к. файл при передаче не кешируется, а записывается "
+                       "сразу поверх старого"));
     cbDisableCache->setGeometry(12, 116, 216, 19);
-    bbUpdate = Named(new BitBtn(GroupBox2), "bbUpdate", QStringLiteral("Начало процесса обновления файла сервера"));
+    bbUpdate = Named(new BitBtn(GroupBox2), "bbUpdate",
+                     QStringLiteral("Начало процесса обновления файла сервера"));
     bbUpdate->setText(QStringLiteral("Обновить"));
     bbUpdate->setGeometry(12, 146, 105, 28);
     connect(bBrowse, &QPushButton::clicked, this, &TPs::bBrowseClick);
@@ -136,8 +147,9 @@ void TPs::CreateServerFileGroup() {
 }
 
 void TPs::CreateFlashGroup() {
-    GroupBox3 = Named(new QGroupBox(QStringLiteral("Работа с Flash-дисками на сервере"), this), "GroupBox3",
-                      QStringLiteral("Укажите имена диска(ов) на сервере, имеющих тип Flash. Например: A"));
+    GroupBox3 =
+        Named(new QGroupBox(QStringLiteral("Работа с Flash-дисками на сервере"), this), "GroupBox3",
+              QStringLiteral("Укажите имена диска(ов) на сервере, имеющих тип Flash. Например: A"));
     GroupBox3->setGeometry(8, 200, 281, 157);
     Caption(GroupBox3, QStringLiteral("Имя (имена) дисков"), 12, 26);
     eFlash1 = Named(new QLineEdit(QStringLiteral("A"), GroupBox3), "eFlash1");
@@ -146,17 +158,20 @@ void TPs::CreateFlashGroup() {
     eFlash2->setGeometry(190, 22, 25, 22);
     Caption(GroupBox3, QStringLiteral("Путь к утилите защиты на сервере"), 12, 50);
     eUtil = Named(new QLineEdit(GroupBox3), "eUtil",
-                  QStringLiteral("Укажите путь и имя утилиты, которая  обслуживает Flash-диск (например A:\\fdtool.exe)"));
+                  QStringLiteral("Укажите путь и имя утилиты, которая  обслуживает Flash-диск "
+                                 "(например A:\\fdtool.exe)"));
     eUtil->setGeometry(12, 66, 257, 22);
     Caption(GroupBox3, QStringLiteral("Ключи установки защиты"), 12, 100);
-    eProtect = Named(new QLineEdit(GroupBox3), "eProtect",
-                     QStringLiteral("Укажите ключи программы, необходимые для установки защиты на Flash-диск "
-                                    "(например PROTECT)"));
+    eProtect = Named(
+        new QLineEdit(GroupBox3), "eProtect",
+        QStringLiteral("Укажите ключи программы, необходимые для установки защиты на Flash-диск "
+                       "(например PROTECT)"));
     eProtect->setGeometry(160, 96, 109, 22);
     Caption(GroupBox3, QStringLiteral("Ключи снятия защиты"), 12, 128);
-    eUnprotect = Named(new QLineEdit(GroupBox3), "eUnprotect",
-                       QStringLiteral("Укажите ключи программы, необходимые для снятия защиты с Flash-диска "
-                                      "(например UNPROTECT) "));
+    eUnprotect =
+        Named(new QLineEdit(GroupBox3), "eUnprotect",
+              QStringLiteral("Укажите ключи программы, необходимые для снятия защиты с Flash-диска "
+                             "(например UNPROTECT) "));
     eUnprotect->setGeometry(160, 124, 109, 22);
 }
 
@@ -167,7 +182,8 @@ void TPs::CreateButtons() {
                     QStringLiteral("Показывать подсказки"));
     cbHints->setChecked(true);
     cbHints->setGeometry(16, 20, 160, 19);
-    bOK = Named(new QPushButton(QStringLiteral("OK"), GroupBox4), "bOK", QStringLiteral("Сохранить настройки"));
+    bOK = Named(new QPushButton(QStringLiteral("OK"), GroupBox4), "bOK",
+                QStringLiteral("Сохранить настройки"));
     bOK->setDefault(true);
     bOK->setGeometry(16, 116, 75, 25);
     bCancel = Named(new QPushButton(QStringLiteral("Отмена"), GroupBox4), "bCancel");
@@ -188,7 +204,9 @@ void TPs::FormCreate() {
         PortsPresent = EnumeratePorts();
     }
     if (!PortsPresent) {
-        Dialogs().ShowMessage(this, QStringLiteral("Ошибка! В системе отсутствуют COM порты! Приложение будет закрыто."));
+        Dialogs().ShowMessage(
+            this,
+            QStringLiteral("Ошибка! В системе отсутствуют COM порты! Приложение будет закрыто."));
         main_.SaveStateOnExit();
         main_.Terminated = true;
         return;
@@ -221,14 +239,17 @@ void TPs::FormCreate() {
 bool TPs::LoadSettings() {
     if (!SettingsKey::Exists()) return false;
     // A key that cannot be opened reads as a key without values.
-    auto key = SettingsKey::Open(false, [this](const std::string& e) { main_.ShowSettingsError(e); });
+    auto key =
+        SettingsKey::Open(false, [this](const std::string& e) { main_.ShowSettingsError(e); });
     auto flag = [&](std::string_view name) { return key ? key->ReadBool(name) : std::nullopt; };
     auto text = [&](std::string_view name) -> std::optional<QString> {
         if (!key) return std::nullopt;
         const auto v = key->ReadText(name);
         return v ? std::optional<QString>(QString::fromStdString(*v)) : std::nullopt;
     };
-    auto textOr = [&](std::string_view name, const QString& missing) { return text(name).value_or(missing); };
+    auto textOr = [&](std::string_view name, const QString& missing) {
+        return text(name).value_or(missing);
+    };
 
     if (const auto v = flag("PortAutoOpen")) cbAutoOpen->setChecked(*v);
     if (const auto v = flag("DisableCache")) cbDisableCache->setChecked(*v);
@@ -287,7 +308,8 @@ bool TPs::EnumeratePorts() {
     const QStringList names = PortSearch() ? PortSearch()() : PlatformPorts();
     bool added = false;
     for (const QString& name : names) {
-        if (name.size() <= 3 || !name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) continue;
+        if (name.size() <= 3 || !name.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive))
+            continue;
         cbPort->addItem(name);
         if (!added) cbPort->setEditText(name);
         added = true;
@@ -373,11 +395,15 @@ void TPs::bOKClick() {
     CloseWindow();
 }
 
-void TPs::bCancelClick() { CloseWindow(); }
+void TPs::bCancelClick() {
+    CloseWindow();
+}
 
 void TPs::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) bCancel->click();
-    else QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape)
+        bCancel->click();
+    else
+        QDialog::keyPressEvent(event);
 }
 
 }  // namespace corvane::client

@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -31,7 +30,7 @@ void SetPortSearch(PortSearchFn search);
 
 class TPs : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TPs(TForm1& main);
     void FormCreate();
 
@@ -84,10 +83,10 @@ public:
     QPushButton* bOK = nullptr;
     QPushButton* bCancel = nullptr;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void CreatePortGroup();
     void CreateServerFileGroup();
     void CreateFlashGroup();

@@ -22,7 +22,8 @@ constexpr QRgb kKeyColour = 0xFFFF00FF;
 QImage KeyedLogo(int side) {
     QImage logo(QString::fromLatin1(kLogoResource));
     // Nearest-pixel scaling keeps the key colour exact at the edges.
-    logo = logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation).convertToFormat(QImage::Format_ARGB32);
+    logo = logo.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+               .convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < logo.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(logo.scanLine(y));
         for (int x = 0; x < logo.width(); ++x)
@@ -33,7 +34,8 @@ QImage KeyedLogo(int side) {
 
 }  // namespace
 
-TFpr::TFpr(TForm1& main) : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(main) {
+TFpr::TFpr(TForm1& main)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), main_(main) {
     setObjectName(QStringLiteral("Fpr"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -61,7 +63,9 @@ void TFpr::Start() {
     Timer1->start();
 }
 
-void TFpr::Timer1Timer() { (this->*handler_)(); }
+void TFpr::Timer1Timer() {
+    (this->*handler_)();
+}
 
 void TFpr::WaitForShow() {
     if (!SplashPending) return;

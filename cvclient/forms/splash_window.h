@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstdint>
 
 class QLabel;
@@ -15,7 +14,7 @@ class TForm1;
 
 class TFpr : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TFpr(TForm1& main);
     void FormCreate();
 
@@ -30,7 +29,7 @@ public:
     bool SplashPending = false;
     int32_t SplashMode = 0;
 
-private:
+  private:
     void Timer1Timer();
 
     TForm1& main_;

@@ -7,14 +7,16 @@ namespace corvane::client {
 namespace {
 
 class QtDialogs final : public UserDialogs {
-public:
+  public:
     void ShowMessage(QWidget* parent, const QString& text) override {
         QMessageBox::information(parent, QString(), text);
     }
     void ShowError(QWidget* parent, const QString& text) override {
         QMessageBox::critical(parent, QString(), text);
     }
-    QString ChooseFileToOpen(QWidget* parent) override { return QFileDialog::getOpenFileName(parent); }
+    QString ChooseFileToOpen(QWidget* parent) override {
+        return QFileDialog::getOpenFileName(parent);
+    }
 };
 
 QtDialogs& RealDialogs() {
@@ -26,8 +28,12 @@ UserDialogs* current = nullptr;
 
 }  // namespace
 
-UserDialogs& Dialogs() { return current ? *current : RealDialogs(); }
+UserDialogs& Dialogs() {
+    return current ? *current : RealDialogs();
+}
 
-void SetDialogs(UserDialogs* dialogs) { current = dialogs; }
+void SetDialogs(UserDialogs* dialogs) {
+    current = dialogs;
+}
 
 }  // namespace corvane::client

@@ -9,7 +9,7 @@ class QWidget;
 namespace corvane::client {
 
 class UserDialogs {
-public:
+  public:
     virtual ~UserDialogs() = default;
     // An information box with an OK button.
     virtual void ShowMessage(QWidget* parent, const QString& text) = 0;

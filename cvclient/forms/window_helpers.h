@@ -12,13 +12,13 @@ class TForm1;
 // Lies behind all controls of a child window; pressing the left button on it drags the window.
 class BackdropPicture : public QLabel {
     Q_OBJECT
-public:
+  public:
     BackdropPicture(TForm1& main, QWidget* parent);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
 
-private:
+  private:
     TForm1& main_;
 };
 
@@ -28,13 +28,13 @@ void ReleaseBackdrop(BackdropPicture*& backdrop);
 // Installed on the application: a tool tip is shown only when the main window allows it.
 class HintSwitch : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HintSwitch(TForm1& main);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     TForm1& main_;
 };
 

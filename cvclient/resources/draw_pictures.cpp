@@ -6,13 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRadialGradient>
-#include <QLinearGradient>
 #include <QTextStream>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -47,11 +46,12 @@ void Page(QPainter& p, QRectF r) {
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(kPaper);
     QPolygonF sheet;
-    sheet << r.topLeft() << QPointF(r.right() - 6, r.top()) << QPointF(r.right(), r.top() + 6) << r.bottomRight()
-          << r.bottomLeft();
+    sheet << r.topLeft() << QPointF(r.right() - 6, r.top()) << QPointF(r.right(), r.top() + 6)
+          << r.bottomRight() << r.bottomLeft();
     p.drawPolygon(sheet);
     p.setPen(QPen(QColor(120, 120, 130), 1.2));
-    for (double y = r.top() + 8; y < r.bottom() - 3; y += 4) p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
+    for (double y = r.top() + 8; y < r.bottom() - 3; y += 4)
+        p.drawLine(QPointF(r.left() + 3, y), QPointF(r.right() - 3, y));
 }
 
 // A thick arrow from a to b.
@@ -65,10 +65,12 @@ void Arrow(QPainter& p, QPointF a, QPointF b, QColor c, double width = 5) {
     p.setBrush(c);
     QPolygonF shape;
     const double hw = width / 2;
-    shape << QPointF(a.x() - uy * hw, a.y() + ux * hw) << QPointF(base.x() - uy * hw, base.y() + ux * hw)
+    shape << QPointF(a.x() - uy * hw, a.y() + ux * hw)
+          << QPointF(base.x() - uy * hw, base.y() + ux * hw)
           << QPointF(base.x() - uy * head * 0.9, base.y() + ux * head * 0.9) << b
           << QPointF(base.x() + uy * head * 0.9, base.y() - ux * head * 0.9)
-          << QPointF(base.x() + uy * hw, base.y() - ux * hw) << QPointF(a.x() + uy * hw, a.y() - ux * hw);
+          << QPointF(base.x() + uy * hw, base.y() - ux * hw)
+          << QPointF(a.x() + uy * hw, a.y() - ux * hw);
     p.drawPolygon(shape);
 }
 
@@ -82,15 +84,20 @@ void Connector(QPainter& p, QRectF r) {
     p.setBrush(kGold);
     p.setPen(Qt::NoPen);
     const double pin = r.width() / 9;
-    for (int i = 0; i < 5; ++i) p.drawEllipse(QPointF(r.left() + pin * (1.5 + i * 1.5), r.top() + r.height() * 0.33), pin * 0.45, pin * 0.45);
-    for (int i = 0; i < 4; ++i) p.drawEllipse(QPointF(r.left() + pin * (2.25 + i * 1.5), r.top() + r.height() * 0.68), pin * 0.45, pin * 0.45);
+    for (int i = 0; i < 5; ++i)
+        p.drawEllipse(QPointF(r.left() + pin * (1.5 + i * 1.5), r.top() + r.height() * 0.33),
+                      pin * 0.45, pin * 0.45);
+    for (int i = 0; i < 4; ++i)
+        p.drawEllipse(QPointF(r.left() + pin * (2.25 + i * 1.5), r.top() + r.height() * 0.68),
+                      pin * 0.45, pin * 0.45);
 }
 
 void Folder(QPainter& p, bool open) {
     p.setPen(QPen(QColor(140, 100, 20), 1.5));
     p.setBrush(QColor(240, 200, 90));
     QPolygonF back;
-    back << QPointF(3, 8) << QPointF(12, 8) << QPointF(15, 11) << QPointF(29, 11) << QPointF(29, 26) << QPointF(3, 26);
+    back << QPointF(3, 8) << QPointF(12, 8) << QPointF(15, 11) << QPointF(29, 11) << QPointF(29, 26)
+         << QPointF(3, 26);
     p.drawPolygon(back);
     if (open) {
         p.setBrush(QColor(250, 220, 120));
@@ -108,8 +115,10 @@ void Padlock(QPainter& p, bool locked) {
     else
         p.drawArc(QRectF(15, 1, 14, 16), 0, 180 * 16);
     p.drawLine(QPointF(locked ? 9 : 15, 11), QPointF(locked ? 9 : 15, 15));
-    if (locked) p.drawLine(QPointF(23, 11), QPointF(23, 15));
-    else p.drawLine(QPointF(29, 9), QPointF(29, 12));
+    if (locked)
+        p.drawLine(QPointF(23, 11), QPointF(23, 15));
+    else
+        p.drawLine(QPointF(29, 9), QPointF(29, 12));
     p.setPen(QPen(kInk, 1.5));
     p.setBrush(locked ? kGold : QColor(120, 200, 120));
     p.drawRoundedRect(QRectF(5, 14, 22, 16), 2, 2);
@@ -274,14 +283,28 @@ struct Rgb {
     uint8_t r, g, b;
 };
 constexpr std::array<Rgb, 16> kBgPalette = {{
-    {0, 0, 0},       {128, 128, 128}, {146, 158, 178}, {158, 170, 189}, {170, 181, 199}, {181, 191, 207},
-    {191, 200, 214}, {200, 208, 220}, {208, 215, 226}, {216, 222, 231}, {224, 229, 236}, {118, 140, 180},
-    {96, 120, 165},  {205, 190, 140}, {170, 150, 100}, {255, 255, 255},
+    {0, 0, 0},
+    {128, 128, 128},
+    {146, 158, 178},
+    {158, 170, 189},
+    {170, 181, 199},
+    {181, 191, 207},
+    {191, 200, 214},
+    {200, 208, 220},
+    {208, 215, 226},
+    {216, 222, 231},
+    {224, 229, 236},
+    {118, 140, 180},
+    {96, 120, 165},
+    {205, 190, 140},
+    {170, 150, 100},
+    {255, 255, 255},
 }};
 
 // Grey ramp entries 2..10 carry the field; the rest are traces and pads.
 int FieldIndex(double shade, int x, int y) {
-    static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     const double level = shade * 8.0 + (kBayer[y & 3][x & 3] + 0.5) / 16.0 - 0.5;
     int step = int(std::floor(level + 0.5));
     if (step < 0) step = 0;
@@ -350,7 +373,8 @@ bool WriteBackdrop(const QString& path) {
         for (uint32_t x = 0; x < kSide; x += 2)
             out.push_back(uint8_t(px[size_t(y) * kSide + x] << 4 | px[size_t(y) * kSide + x + 1]));
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char*>(out.data()), qint64(out.size())) == qint64(out.size());
+    return f.open(QIODevice::WriteOnly) && f.write(reinterpret_cast<const char*>(out.data()),
+                                                   qint64(out.size())) == qint64(out.size());
 }
 
 // The splash logo: a disc with a board and a serial line, fuchsia outside the disc.
@@ -401,8 +425,8 @@ QImage Logo() {
     return img;
 }
 
-bool SaveAll(const std::vector<Painter>& painters, int size, const QString& dir, const QString& prefix,
-             QTextStream& qrc) {
+bool SaveAll(const std::vector<Painter>& painters, int size, const QString& dir,
+             const QString& prefix, QTextStream& qrc) {
     for (size_t i = 0; i < painters.size(); ++i) {
         const QString name = QStringLiteral("%1/%2.png").arg(prefix).arg(i);
         if (!Draw(size, painters[i]).save(dir + "/" + name)) return false;
@@ -425,12 +449,15 @@ int main(int argc, char** argv) {
     if (!qrcFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
     QTextStream qrc(&qrcFile);
     qrc << "<RCC>\n  <qresource prefix=\"/\">\n";
-    const std::vector<Painter> tree = {[](QPainter& p) { Folder(p, false); }, [](QPainter& p) { Folder(p, true); }};
-    bool ok = SaveAll(ButtonGlyphs(), 32, dir, "glyphs", qrc) && SaveAll(MenuPictures(), 16, dir, "pictures", qrc) &&
+    const std::vector<Painter> tree = {[](QPainter& p) { Folder(p, false); },
+                                       [](QPainter& p) { Folder(p, true); }};
+    bool ok = SaveAll(ButtonGlyphs(), 32, dir, "glyphs", qrc) &&
+              SaveAll(MenuPictures(), 16, dir, "pictures", qrc) &&
               SaveAll(tree, 16, dir, "tree", qrc);
     ok = ok && Draw(16, CloseGlyph).save(dir + "/close.png") && WriteBackdrop(dir + "/bg.bmp") &&
          Logo().save(dir + "/logo.png");
-    qrc << "    <file>close.png</file>\n    <file alias=\"BG\">bg.bmp</file>\n    <file>logo.png</file>\n";
+    qrc << "    <file>close.png</file>\n    <file alias=\"BG\">bg.bmp</file>\n    "
+           "<file>logo.png</file>\n";
     qrc << "  </qresource>\n</RCC>\n";
     if (!ok) {
         std::fprintf(stderr, "draw_pictures: cannot write into %s\n", argv[1]);

@@ -1,7 +1,6 @@
 #include "cvclient/tests/client_test_support.h"
 
 #include <QTest>
-
 #include <cstdlib>
 
 #include "cvclient/forms/settings_store.h"
@@ -13,9 +12,12 @@ namespace corvane::client::testing {
 
 TestEnvironment::TestEnvironment(bool ntFamily) {
     setenv("CORVANE_REGISTRY", RegistryPath().toLocal8Bit().constData(), 1);
-    if (ntFamily) unsetenv("CORVANE_PLATFORM");
-    else setenv("CORVANE_PLATFORM", "win9x", 1);
-    setenv("CORVANE_DOSDEVICES", dir_.filePath(QStringLiteral("dosdevices")).toLocal8Bit().constData(), 1);
+    if (ntFamily)
+        unsetenv("CORVANE_PLATFORM");
+    else
+        setenv("CORVANE_PLATFORM", "win9x", 1);
+    setenv("CORVANE_DOSDEVICES",
+           dir_.filePath(QStringLiteral("dosdevices")).toLocal8Bit().constData(), 1);
     LinkMissingPorts();
     SetDialogs(&Dialogs);
     SetPorts({QStringLiteral("COM1")});
@@ -34,7 +36,9 @@ TestEnvironment::~TestEnvironment() {
     unsetenv("CORVANE_DOSDEVICES");
 }
 
-QString TestEnvironment::RegistryPath() const { return dir_.filePath(QStringLiteral("HKLM.reg")); }
+QString TestEnvironment::RegistryPath() const {
+    return dir_.filePath(QStringLiteral("HKLM.reg"));
+}
 
 void TestEnvironment::SetPorts(const QStringList& names) {
     ports_ = names;
@@ -48,7 +52,9 @@ void TestEnvironment::Store(const std::string& name, const platform::RegistryVal
     platform::Registry().OpenKey(RegistryKeyPath, true)->WriteValue(name, value);
 }
 
-bool TestEnvironment::KeyExists() const { return platform::Registry().KeyExists(RegistryKeyPath); }
+bool TestEnvironment::KeyExists() const {
+    return platform::Registry().KeyExists(RegistryKeyPath);
+}
 
 std::optional<platform::RegistryValue> TestEnvironment::Stored(const std::string& name) const {
     const auto key = platform::Registry().OpenKey(RegistryKeyPath, false);

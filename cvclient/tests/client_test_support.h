@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,7 +19,7 @@ namespace corvane::client::testing {
 
 // Records every box instead of showing it; the file dialog answers with FileToOpen.
 class RecordingDialogs final : public UserDialogs {
-public:
+  public:
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
     QString ChooseFileToOpen(QWidget*) override { return FileToOpen; }
@@ -33,7 +32,7 @@ public:
 // A private registry file and device directory, the NT family unless asked otherwise, and the
 // recording dialogs; everything is put back when it ends.
 class TestEnvironment {
-public:
+  public:
     explicit TestEnvironment(bool ntFamily = true);
     ~TestEnvironment();
     TestEnvironment(const TestEnvironment&) = delete;
@@ -53,7 +52,7 @@ public:
     std::optional<platform::RegistryValue> Stored(const std::string& name) const;
     std::vector<std::string> StoredNames() const;
 
-private:
+  private:
     // COM1 to COM4 lead to devices that do not exist unless a test line takes one over.
     void LinkMissingPorts();
 
@@ -61,8 +60,12 @@ private:
     QStringList ports_;
 };
 
-inline platform::RegistryValue Text(const std::string& s) { return platform::RegistryValue::Text(s); }
-inline platform::RegistryValue Dword(uint32_t v) { return platform::RegistryValue::Dword(v); }
+inline platform::RegistryValue Text(const std::string& s) {
+    return platform::RegistryValue::Text(s);
+}
+inline platform::RegistryValue Dword(uint32_t v) {
+    return platform::RegistryValue::Dword(v);
+}
 
 // Shows the main window without its splash and waits until it is on the screen.
 bool ShowMain(ClientForms& forms);

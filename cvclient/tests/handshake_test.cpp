@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
-
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -23,7 +22,7 @@ namespace {
 
 // Stops after its confirmation, leaving the client waiting for the version (state 3).
 class HandshakePeer {
-public:
+  public:
     explicit HandshakePeer(PtyLine& line) : line_(line) {
         thread_ = std::thread([this] { Run(); });
     }
@@ -34,9 +33,10 @@ public:
     HandshakePeer(const HandshakePeer&) = delete;
     HandshakePeer& operator=(const HandshakePeer&) = delete;
 
-private:
+  private:
     void Pause(int ms) {
-        for (int waited = 0; waited < ms && !stop_; waited += 10) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int waited = 0; waited < ms && !stop_; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
     void Run() {
@@ -63,7 +63,7 @@ constexpr int kHandshakeMs = 30000;
 
 class HandshakeTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cancelWhileWaitingForTheVersion_data();
     void cancelWhileWaitingForTheVersion();
 };

@@ -27,7 +27,8 @@ namespace {
 // Tool tips are asked for as the platform does when the mouse rests on a control.
 QString ToolTipShownFor(QWidget* w) {
     QToolTip::hideText();
-    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000)) return QStringLiteral("(a tool tip stayed)");
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000))
+        return QStringLiteral("(a tool tip stayed)");
     QHelpEvent ask(QEvent::ToolTip, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
     QApplication::sendEvent(w, &ask);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
@@ -44,14 +45,15 @@ void Type(QWidget* w, const QString& text) {
 }
 
 QString LastLogLine(TFAbout& about) {
-    return about.ComboBox1->count() ? about.ComboBox1->itemText(about.ComboBox1->count() - 1) : QString();
+    return about.ComboBox1->count() ? about.ComboBox1->itemText(about.ComboBox1->count() - 1)
+                                    : QString();
 }
 
 }  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startUpState();
     void buttonsStretchWithTheWindow();
     void openPortButtonTwice();
@@ -76,7 +78,8 @@ void MainWindowTest::startUpState() {
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
     QCOMPARE(m.windowTitle(), QStringLiteral("Corvane"));
-    QCOMPARE(m.StatusText(), QStringLiteral("Для начала работы необходимо установить связь с сервером."));
+    QCOMPARE(m.StatusText(),
+             QStringLiteral("Для начала работы необходимо установить связь с сервером."));
     QCOMPARE(m.ClientVersionText, QStringLiteral("1.4.0"));
     QCOMPARE(m.Port().PortBufferSize, 8212u);
     QCOMPARE(m.ExcludedDrives, QStringLiteral("B"));
@@ -99,13 +102,15 @@ void MainWindowTest::startUpState() {
         QString hint;
     };
     const Face faces[] = {
-        {m.BitBtn1, "BitBtn1", "Открыть порт", 0, "Открыть выбранный COM-порт для установки связи с сервером"},
+        {m.BitBtn1, "BitBtn1", "Открыть порт", 0,
+         "Открыть выбранный COM-порт для установки связи с сервером"},
         {m.BitBtn2, "BitBtn2", "Установить связь ", 1,
          "Установить связь с сервером. Нажать тут, а затем начать загрузку удаленного PC"},
         {m.BitBtn4, "BitBtn4", "Остановить сервер", 2,
          "Остановить выполнение серверной программы на удаленном РС и разорвать связь"},
         {m.bbCopy, "bbCopy", "Копировать", 3, "Копировать файл(ы) с локального PC на удаленный"},
-        {m.bbCopyFrom, "bbCopyFrom", "Копировать", 4, "Копировать файл(ы) с удаленного PC на локальный"},
+        {m.bbCopyFrom, "bbCopyFrom", "Копировать", 4,
+         "Копировать файл(ы) с удаленного PC на локальный"},
         {m.BitBtn3, "BitBtn3", "Обновить лист", 5, "Обновить список файлов на удаленном PC"},
         {m.BitBtn5, "BitBtn5", "Обновить лист", 5, "Обновить список файлов на локальном PC"},
     };
@@ -121,7 +126,8 @@ void MainWindowTest::startUpState() {
         QVERIFY(f.button->isEnabled());
     }
     // The "РС" of BitBtn4's hint is Cyrillic, not Latin.
-    QVERIFY(m.BitBtn4->toolTip().endsWith(QStringLiteral("удаленном \u0420\u0421 и разорвать связь")));
+    QVERIFY(
+        m.BitBtn4->toolTip().endsWith(QStringLiteral("удаленном \u0420\u0421 и разорвать связь")));
 
     QVERIFY(!m.GroupBox1->isEnabled());
     QVERIFY(!m.GroupBox2->isEnabled());
@@ -141,9 +147,10 @@ void MainWindowTest::startUpState() {
     QCOMPARE(m.SFL->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(m.FilterComboBox1->count(), 2);
     QCOMPARE(m.FilterComboBox1->itemText(1), QStringLiteral("Executable(*.exe)"));
-    for (const char* name : {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6", "SDriveBox",
-                             "SDL", "SFL", "LSDLPath", "Edit1", "Edit2", "Edit3", "Label1", "DriveComboBox1",
-                             "DirectoryListBox1", "FileListBox1", "FilterComboBox1", "StatusBar1"})
+    for (const char* name :
+         {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6", "SDriveBox",
+          "SDL", "SFL", "LSDLPath", "Edit1", "Edit2", "Edit3", "Label1", "DriveComboBox1",
+          "DirectoryListBox1", "FileListBox1", "FilterComboBox1", "StatusBar1"})
         QVERIFY2(m.findChild<QWidget*>(QString::fromLatin1(name)), name);
 
     QCOMPARE(m.N2->title(), QStringLiteral("Опции"));
@@ -164,7 +171,8 @@ void MainWindowTest::startUpState() {
 
     // Every window exists, hidden, and knows the main window.
     QVERIFY(m.Fsf && m.HS && m.Ps && m.IFN && m.FAbout && m.Fe && m.Fpr);
-    for (QWidget* w : std::initializer_list<QWidget*>{m.Fsf, m.HS, m.Ps, m.IFN, m.FAbout, m.Fe, m.Fpr})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m.Fsf, m.HS, m.Ps, m.IFN, m.FAbout, m.Fe, m.Fpr})
         QVERIFY(!w->isVisible());
     QVERIFY(!m.Terminated);
     QCOMPARE(m.Ps->windowTitle(), QStringLiteral("Настройки"));
@@ -207,7 +215,8 @@ void MainWindowTest::openPortButtonTwice() {
     m.BitBtn1->click();
     QVERIFY(!m.PortOpen());
     QCOMPARE(m.BitBtn1->text(), QStringLiteral("Открыт"));
-    QCOMPARE(m.StatusText(), QStringLiteral("Для начала работы необходимо установить связь с сервером."));
+    QCOMPARE(m.StatusText(),
+             QStringLiteral("Для начала работы необходимо установить связь с сервером."));
 }
 
 void MainWindowTest::openPortWithoutPort() {
@@ -313,7 +322,8 @@ void MainWindowTest::backdropsOnlyOnNtFamily() {
     m.FAbout->resize(339, 206);
     QVERIFY(!m.PrepareChildForm(m.FAbout));
     QVERIFY(m.FAbout->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(m.FAbout->pos(), QPoint(m.Left() + m.ClientWidth() / 2 - 339 / 2, m.Top() + m.ClientHeight() / 2 - 206 / 2));
+    QCOMPARE(m.FAbout->pos(), QPoint(m.Left() + m.ClientWidth() / 2 - 339 / 2,
+                                     m.Top() + m.ClientHeight() / 2 - 206 / 2));
     QCOMPARE(m.BackdropCount, 0);
 }
 
@@ -343,7 +353,8 @@ void MainWindowTest::hintsFollowTheCheckBox() {
     QVERIFY(QTest::qWaitForWindowExposed(m.Ps));
     QVERIFY(m.Ps->cbHints->isChecked());
     QCOMPARE(ToolTipShownFor(m.BitBtn1), m.BitBtn1->toolTip());
-    QCOMPARE(ToolTipShownFor(m.Ps->bbEcho), QStringLiteral("ЭХО-тест. Необходимо отключить порт и закоротить RX-TX порта."));
+    QCOMPARE(ToolTipShownFor(m.Ps->bbEcho),
+             QStringLiteral("ЭХО-тест. Необходимо отключить порт и закоротить RX-TX порта."));
     // Unticked: no tool tip anywhere, at once, before anything is saved.
     m.Ps->cbHints->click();
     QCOMPARE(ToolTipShownFor(m.BitBtn1), QString());
@@ -366,7 +377,8 @@ void MainWindowTest::aboutWindowAndErrorLog() {
     QVERIFY(m.isVisible());
     QCOMPARE(about.windowTitle(), QStringLiteral("О программе...."));
     QCOMPARE(about.Label1->text(), QStringLiteral("Версия клиента: 1.4.0"));
-    QCOMPARE(about.Label2->text(), QStringLiteral("Версия сервера: будет получена после хендшейка :-)"));
+    QCOMPARE(about.Label2->text(),
+             QStringLiteral("Версия сервера: будет получена после хендшейка :-)"));
     QCOMPARE(about.Label5->text(), QStringLiteral("Система: WINNT"));
     QCOMPARE(about.bShowErrorLog->text(), QStringLiteral("Лог ошибок"));
     QCOMPARE(about.bShowErrorLog->Glyph().toImage(), m.ImageList2.Picture(9).toImage());

@@ -14,7 +14,7 @@ using namespace corvane::client::testing;
 
 class ScaleTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void scaledFromTheDesign();
 };
 
@@ -26,15 +26,17 @@ void ScaleTest::scaledFromTheDesign() {
     const float rx = 1024.0f / 1280.0f;
     const float ry = 768.0f / 1024.0f;
     auto scaled = [&](const QRect& design) {
-        return QRect(int(float(design.x()) / rx), int(float(design.y()) / ry), int(float(design.width()) / rx),
-                     int(float(design.height()) / ry));
+        return QRect(int(float(design.x()) / rx), int(float(design.y()) / ry),
+                     int(float(design.width()) / rx), int(float(design.height()) / ry));
     };
     struct Child {
         QWidget* w;
         QRect design;
     };
     const Child children[] = {
-        {m.GroupBox4, {0, 0, 760, 49}},   {m.GroupBox6, {0, 49, 760, 345}}, {m.GroupBox5, {0, 394, 760, 48}},
+        {m.GroupBox4, {0, 0, 760, 49}},
+        {m.GroupBox6, {0, 49, 760, 345}},
+        {m.GroupBox5, {0, 394, 760, 48}},
         {m.GroupBox3, {0, 400, 760, 45}},
     };
     for (const Child& c : children) QCOMPARE(c.w->geometry(), scaled(c.design));

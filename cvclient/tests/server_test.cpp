@@ -1,13 +1,12 @@
 // The client against cvserver on a pseudo-terminal: the connect button's handshake in both
 // modes ends with the panels enabled, and the stop button ends the server.
+#include <sys/wait.h>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
-
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,7 +21,7 @@ using namespace corvane::client::testing;
 
 class ServerTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void connectAndStop_data();
     void connectAndStop();
 };
@@ -46,9 +45,10 @@ void ServerTest::connectAndStop() {
 
     // The server points COM1 of the test's device directory at its pseudo-terminal.
     corvane::testing::ChildProcess server;
-    QVERIFY(server.Start(corvane::testing::BinPath("cvserver"),
-                         {"--pty", "--link", "COM1", "--drive", "C=" + (board / "c").string(), "--drive",
-                          "A=" + (board / "a").string(), "--burst-gap", "500", "--log", log.string()}));
+    QVERIFY(server.Start(
+        corvane::testing::BinPath("cvserver"),
+        {"--pty", "--link", "COM1", "--drive", "C=" + (board / "c").string(), "--drive",
+         "A=" + (board / "a").string(), "--burst-gap", "500", "--log", log.string()}));
     QVERIFY(server.ReadLine(10000).has_value());
 
     const auto forms = CreateForms();

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <string>
 #include <vector>
 
@@ -24,14 +23,26 @@ using corvane::platform::RegistryValue;
 
 namespace {
 
-const std::vector<std::string> kSaveOrder = {
-    "PortAutoOpen",     "DisableCache",     "DisableEnumeratePorts", "UpdServerSrcLocation",
-    "UpdServerDestLocation", "Timeout",     "ClientVersion",         "CommandPromptEnable",
-    "PortBaud",         "Comport",          "ServerFlashDisk1",      "ServerFlashDisk2",
-    "ServerFlashDiskUtil", "ServerFlashDiskUtilProtect", "ServerFlashDiskUtilUnProtect", "ShowHints"};
+const std::vector<std::string> kSaveOrder = {"PortAutoOpen",
+                                             "DisableCache",
+                                             "DisableEnumeratePorts",
+                                             "UpdServerSrcLocation",
+                                             "UpdServerDestLocation",
+                                             "Timeout",
+                                             "ClientVersion",
+                                             "CommandPromptEnable",
+                                             "PortBaud",
+                                             "Comport",
+                                             "ServerFlashDisk1",
+                                             "ServerFlashDisk2",
+                                             "ServerFlashDiskUtil",
+                                             "ServerFlashDiskUtilProtect",
+                                             "ServerFlashDiskUtilUnProtect",
+                                             "ShowHints"};
 
-const std::vector<std::string> kResetValues = {"ClientPosLeft", "ClientPosTop",    "ClientHeight", "ClientWidth",
-                                               "ClientWorkDir", "ClientWorkDrive", "PortAutoOpen"};
+const std::vector<std::string> kResetValues = {"ClientPosLeft", "ClientPosTop",  "ClientHeight",
+                                               "ClientWidth",   "ClientWorkDir", "ClientWorkDrive",
+                                               "PortAutoOpen"};
 
 QByteArray FileBytes(const QString& path) {
     QFile f(path);
@@ -48,7 +59,7 @@ void TypeInto(QComboBox* box, const QString& text) {
 
 class SettingsTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void firstStartCreatesTheKey();
     void exitSequenceAndStartCounter();
     void missingValuesTakeTheirDefaults();
@@ -202,11 +213,12 @@ void SettingsTest::wrongTypesAreReportedAndStartGoesOn() {
     env.Store("UpdServerSrcLocation", RegistryValue::ExpandText("%TEMP%\\cv.exe"));
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
-    QCOMPARE(env.Dialogs.Errors, QStringList({QStringLiteral("Неверный тип данных для 'PortAutoOpen'"),
-                                              QStringLiteral("Неверный тип данных для 'Timeout'"),
-                                              QStringLiteral("'fast' - неверное целое число"),
-                                              QStringLiteral("Неверный тип данных для 'HowManySystemStarts'"),
-                                              QStringLiteral("Неверный тип данных для 'ShowHints'")}));
+    QCOMPARE(env.Dialogs.Errors,
+             QStringList({QStringLiteral("Неверный тип данных для 'PortAutoOpen'"),
+                          QStringLiteral("Неверный тип данных для 'Timeout'"),
+                          QStringLiteral("'fast' - неверное целое число"),
+                          QStringLiteral("Неверный тип данных для 'HowManySystemStarts'"),
+                          QStringLiteral("Неверный тип данных для 'ShowHints'")}));
     QVERIFY(!m.Terminated);
     QVERIFY(!m.Ps->cbAutoOpen->isChecked());
     QCOMPARE(m.Ps->eTimeout->text(), QStringLiteral("100"));
@@ -240,7 +252,8 @@ void SettingsTest::resetRemovesSevenValues() {
     // The exit sequence ran without writing the work directory and the geometry back.
     for (const std::string& name : kResetValues) QVERIFY2(!env.Stored(name), name.c_str());
     QVERIFY(env.Stored("HowManySystemStarts") == RegistryValue::Dword(1));
-    for (const char* kept : {"Comport", "ShowHints", "PortBaud", "Timeout", "DisableLogo", "ClientVersion"})
+    for (const char* kept :
+         {"Comport", "ShowHints", "PortBaud", "Timeout", "DisableLogo", "ClientVersion"})
         QVERIFY2(env.Stored(kept), kept);
 }
 
@@ -262,12 +275,18 @@ void SettingsTest::speedBoxSetsTimeouts_data() {
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<int>("baud");
     QTest::addColumn<bool>("reopened");
-    QTest::newRow("9600") << "9600" << "400" << 9600 << true;
-    QTest::newRow("19200") << "19200" << "200" << 19200 << true;
-    QTest::newRow("38400") << "38400" << "100" << 38400 << true;
-    QTest::newRow("57600") << "57600" << "100" << 57600 << true;
-    QTest::newRow("115200") << "115200" << "100" << 115200 << true;
-    QTest::newRow("4800 is not in the list") << "4800" << "777" << 115200 << false;
+    QTest::newRow("9600") << "9600"
+                          << "400" << 9600 << true;
+    QTest::newRow("19200") << "19200"
+                           << "200" << 19200 << true;
+    QTest::newRow("38400") << "38400"
+                           << "100" << 38400 << true;
+    QTest::newRow("57600") << "57600"
+                           << "100" << 57600 << true;
+    QTest::newRow("115200") << "115200"
+                            << "100" << 115200 << true;
+    QTest::newRow("4800 is not in the list") << "4800"
+                                             << "777" << 115200 << false;
 }
 
 void SettingsTest::speedBoxSetsTimeouts() {
@@ -315,7 +334,8 @@ void SettingsTest::portSearchAndStoredPort() {
         // A stored port that is not there: the first one found, nothing saved.
         TestEnvironment env;
         env.Store("Comport", Text("COM3"));
-        env.SetPorts({QStringLiteral("COM4"), QStringLiteral("COM2"), QStringLiteral("LPT1"), QStringLiteral("COM")});
+        env.SetPorts({QStringLiteral("COM4"), QStringLiteral("COM2"), QStringLiteral("LPT1"),
+                      QStringLiteral("COM")});
         const auto forms = CreateForms();
         QCOMPARE(env.PortSearches, 1);
         QCOMPARE(forms->Ps->cbPort->count(), 2);
@@ -357,7 +377,8 @@ void SettingsTest::noPortsEndTheProgram() {
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
     QCOMPARE(env.Dialogs.Messages,
-             QStringList({QStringLiteral("Ошибка! В системе отсутствуют COM порты! Приложение будет закрыто.")}));
+             QStringList({QStringLiteral(
+                 "Ошибка! В системе отсутствуют COM порты! Приложение будет закрыто.")}));
     QVERIFY(m.Terminated);
     // The exit sequence ran: the stop request failed on the closed port, the counter is stored.
     QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Порт не открыт ")));
@@ -480,7 +501,8 @@ void SettingsTest::unwritableRegistry() {
         QFile f(blocker);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    setenv("CORVANE_REGISTRY", (blocker + QStringLiteral("/HKLM.reg")).toLocal8Bit().constData(), 1);
+    setenv("CORVANE_REGISTRY", (blocker + QStringLiteral("/HKLM.reg")).toLocal8Bit().constData(),
+           1);
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
     QCOMPARE(env.Dialogs.Messages, QStringList({QStringLiteral("Ошибка сохранения настроек!")}));
