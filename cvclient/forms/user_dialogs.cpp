@@ -17,6 +17,13 @@ class QtDialogs final : public UserDialogs {
     QString ChooseFileToOpen(QWidget* parent) override {
         return QFileDialog::getOpenFileName(parent);
     }
+    bool Ask(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon,
+             bool withCancel) override {
+        QMessageBox box(icon, caption, text,
+                        withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                        parent);
+        return box.exec() == QMessageBox::Ok;
+    }
 };
 
 QtDialogs& RealDialogs() {

@@ -2,6 +2,7 @@
 // Tests install their own answers, so nothing modal is ever left hanging.
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -17,6 +18,9 @@ class UserDialogs {
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // A file-open dialog without filter; empty when cancelled.
     virtual QString ChooseFileToOpen(QWidget* parent) = 0;
+    // A box with a caption and an icon, with OK alone or OK and Cancel; true for OK.
+    virtual bool Ask(QWidget* parent, const QString& text, const QString& caption,
+                     QMessageBox::Icon icon, bool withCancel) = 0;
 };
 
 // The dialogs in force: the real ones unless a test installed others.

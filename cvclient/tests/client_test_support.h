@@ -23,10 +23,18 @@ class RecordingDialogs final : public UserDialogs {
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
     QString ChooseFileToOpen(QWidget*) override { return FileToOpen; }
+    bool Ask(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon,
+             bool withCancel) override {
+        Asked << caption + QStringLiteral(" | ") + text;
+        return !withCancel || AskAnswer;
+    }
 
     QStringList Messages;
     QStringList Errors;
     QString FileToOpen;
+    // Boxes with a caption, as "caption | text", and the answer to those with Cancel.
+    QStringList Asked;
+    bool AskAnswer = true;
 };
 
 // A private registry file and device directory, the NT family unless asked otherwise, and the
