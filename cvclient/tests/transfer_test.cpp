@@ -237,8 +237,8 @@ void TransferTest::selfUpdate_data() {
     QTest::addColumn<QString>("uploadedAs");
     QTest::newRow("cached") << false << QString() << QStringLiteral("CV.new");
     QTest::newRow("direct") << true << QString() << QStringLiteral("CV.EXE");
-    QTest::newRow("replace unanswered") << false << QStringLiteral("silent=01/1A:1")
-                                        << QStringLiteral("CV.new");
+    QTest::newRow("replace unanswered")
+        << false << QStringLiteral("silent=01/1A:1") << QStringLiteral("CV.new");
 }
 
 void TransferTest::selfUpdate() {
