@@ -64,3 +64,42 @@ std::string Answer(const RequestFrame& f, uint8_t status, const std::string& dat
 }
 
 }  // namespace corvane::remote::testing
+
+namespace corvane::remote::testing {
+
+void AnswerTable::Set(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data) {
+    std::lock_guard<std::mutex> lock(mu_);
+    standing_[{function, subfunction}] = {false, status, data};
+}
+
+void AnswerTable::Queue(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data) {
+    std::lock_guard<std::mutex> lock(mu_);
+    queued_[{function, subfunction}].push_back({false, status, data});
+}
+
+void AnswerTable::Silence(uint8_t function, uint8_t subfunction) {
+    std::lock_guard<std::mutex> lock(mu_);
+    standing_[{function, subfunction}] = {true, 0, {}};
+}
+
+std::string AnswerTable::operator()(const RequestFrame& f, FakePeer&) {
+    std::lock_guard<std::mutex> lock(mu_);
+    const std::pair<int, int> key{f.function, f.subfunction};
+    auto& queue = queued_[key];
+    if (!queue.empty()) {
+        const Reply r = queue.front();
+        queue.pop_front();
+        return Answer(f, r.status, r.data);
+    }
+    const auto it = standing_.find(key);
+    if (it != standing_.end()) return it->second.silent ? std::string() : Answer(f, it->second.status, it->second.data);
+    // Stop, trace and the marker requests expect nothing.
+    if (f.function == 2 || f.function == 11 || (f.function == 10 && f.subfunction == 0x1C)) return {};
+    if (f.function == 5 && f.subfunction == 7) {
+        if (f.payload == "02") return Answer(f, 0x80, dirs);
+        if (f.payload == "04") return Answer(f, 0x80, files);
+    }
+    return Answer(f, 0);
+}
+
+}  // namespace corvane::remote::testing

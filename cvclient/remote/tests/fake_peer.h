@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -55,5 +57,34 @@ private:
 
 // Answers with a status byte only, or with data.
 std::string Answer(const RequestFrame& f, uint8_t status, const std::string& data = {});
+
+}  // namespace corvane::remote::testing
+
+namespace corvane::remote::testing {
+
+// A peer that answers each command from a table: a standing answer per command, one-time answers
+// queued in front of it, listings per kind. Commands that expect no answer get none; anything
+// else not in the table gets status 0.
+class AnswerTable {
+public:
+    void Set(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data = {});
+    void Queue(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data = {});
+    void Silence(uint8_t function, uint8_t subfunction);
+    // Records of "02" and "04" listings (code page 866), sent with status 0x80.
+    std::string dirs;
+    std::string files;
+
+    std::string operator()(const RequestFrame& f, FakePeer& peer);
+
+private:
+    struct Reply {
+        bool silent = false;
+        uint8_t status = 0;
+        std::string data;
+    };
+    std::mutex mu_;
+    std::map<std::pair<int, int>, Reply> standing_;
+    std::map<std::pair<int, int>, std::deque<Reply>> queued_;
+};
 
 }  // namespace corvane::remote::testing
