@@ -83,7 +83,11 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
         s.ReportError(rc::kCannotWrite);
         return 0;
     }
-    Step(s, kOpenForReading, name, reply);
+    // An open whose answer came garbled is asked again, a bounded number of times.
+    for (int garbled = 0;;) {
+        Step(s, kOpenForReading, name, reply);
+        if ((reply.Ok() && reply.Code() != rc::kChecksum) || ++garbled > kMaxGarbledAnswers) break;
+    }
     uint32_t blockNumber = 1;
     if (!reply.Ok() || reply.Code() != 0 || !HexFields(reply.data, 16)) {
         // No size and block count to go by: close the file on the server, fetch nothing.

@@ -34,8 +34,15 @@ struct UploadStages {
     uint8_t status = 0xFF;
 };
 
-// One exchange of the upload: request, the caller's work and pause, answer. Success needs the
-// send and the read to pass and the low seven bits of the status byte to be 0.
+// How an exchange of the upload ended.
+enum class Outcome {
+    Done,      // sent, read, low seven bits of the status byte 0
+    Damaged,   // the server asks for the block again (0x26)
+    Garbled,   // the answer did not arrive intact, or the server found the request damaged (19)
+    Refused,   // the send failed, or any other code of the server
+};
+
+// One exchange of the upload: request, the caller's work and pause, answer.
 class UploadExchange {
 public:
     UploadExchange(Session& s, UploadStages& st) : s_(s), st_(st) {}
@@ -44,12 +51,14 @@ public:
         st_.send = link::SendRequest(s_.port, kUpload, subfunction, payload);
         return st_.send == 0;
     }
-    bool Read(uint8_t subfunction) {
+    Outcome Read(uint8_t subfunction) {
         char data[kUploadBlock] = {};
         uint32_t length = 0;
         st_.status = 0xFF;
         const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length, st_.status);
-        return r == 0 && (st_.status & 0x7F) == 0;
+        if (r != 0 || (st_.status & 0x3F) == rc::kChecksum) return Outcome::Garbled;
+        if ((st_.status & 0x7F) == 0) return Outcome::Done;
+        return (st_.status & 0x3F) == rc::kBlockDamaged ? Outcome::Damaged : Outcome::Refused;
     }
 
 private:
@@ -138,7 +147,13 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         st.portClosed = true;
         return FailureReport(s, st);
     }
-    if (!ex.Send(kOpenForWriting, name) || !ex.Read(kOpenForWriting)) return FailureReport(s, st);
+    // The open is repeated when its answer came garbled, like the blocks below.
+    for (int garbled = 0;;) {
+        if (!ex.Send(kOpenForWriting, name)) return FailureReport(s, st);
+        const Outcome o = ex.Read(kOpenForWriting);
+        if (o == Outcome::Done) break;
+        if (o != Outcome::Garbled || ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
+    }
 
     uint32_t count = 1;
     if (size < int64_t(kUploadBlock)) blockSize = size > 0 ? uint32_t(size) : 0;
@@ -149,6 +164,12 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
     s.CrcErrors = 0;
     s.ui.BeginFile(localPath, int32_t(count));
     std::array<uint8_t, kUploadBlock> block{};
+    // A repetition is counted and shown; false when the transfer is to end.
+    auto repeat = [&] {
+        ++s.CrcErrors;
+        s.ShowProgress({int32_t(blockNumber - 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
+        return !s.CancelTransfer;
+    };
     for (;;) {
         if (blockNumber == 1) std::fseek(file.get(), 0, SEEK_SET);
         uint32_t n = blockSize;
@@ -157,28 +178,43 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         blockSize = n;
         const uint32_t crc = Crc32(block.data(), int32_t(n));
         const std::string header = Hex8(n) + Hex8(blockNumber) + Hex8(count) + Hex8(crc);
-        if (!ex.Send(kBlockHeader, header)) return FailureReport(s, st);
-        s.Sleep(10);
-        if (!ex.Read(kBlockHeader)) return FailureReport(s, st);
 
         float t = 0;
-        for (;;) {
-            if (!ex.Send(kBlockData, "")) return FailureReport(s, st);
-            s.Sleep(15);
-            s.blockClock.Measure(1);
-            st.rawWrite = s.port.WritePort(block.data(), n);
-            t = s.blockClock.Measure(2);
-            if (s.FlashTarget) s.Sleep(200);
-            if (st.rawWrite) {
-                s.ReportError(st.rawWrite);
-                return FailureReport(s, st);
+        int garbled = 0;
+        // Header, then the data as often as the server reports it damaged. An answer that came
+        // garbled leaves open whether the server took the request, so the header is sent again
+        // (the server takes the same block number anew), a bounded number of times.
+        for (bool accepted = false; !accepted;) {
+            if (!ex.Send(kBlockHeader, header)) return FailureReport(s, st);
+            s.Sleep(10);
+            Outcome o = ex.Read(kBlockHeader);
+            if (o == Outcome::Garbled && ++garbled <= kMaxGarbledAnswers) {
+                if (!repeat()) return FailureReport(s, st);
+                continue;
             }
-            s.Sleep(count >= 2 && blockNumber >= count - 1 ? 50 : 15);
-            if (ex.Read(kBlockData)) break;
-            if ((st.status & 0x3F) != rc::kBlockDamaged) return FailureReport(s, st);
-            ++s.CrcErrors;
-            s.ShowProgress({int32_t(blockNumber - 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
-            if (s.CancelTransfer) return FailureReport(s, st);
+            if (o != Outcome::Done) return FailureReport(s, st);
+            for (;;) {
+                if (!ex.Send(kBlockData, "")) return FailureReport(s, st);
+                s.Sleep(15);
+                s.blockClock.Measure(1);
+                st.rawWrite = s.port.WritePort(block.data(), n);
+                t = s.blockClock.Measure(2);
+                if (s.FlashTarget) s.Sleep(200);
+                if (st.rawWrite) {
+                    s.ReportError(st.rawWrite);
+                    return FailureReport(s, st);
+                }
+                s.Sleep(count >= 2 && blockNumber >= count - 1 ? 50 : 15);
+                o = ex.Read(kBlockData);
+                if (o == Outcome::Done) {
+                    accepted = true;
+                    break;
+                }
+                if (o == Outcome::Garbled && ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
+                if (o == Outcome::Refused) return FailureReport(s, st);
+                if (!repeat()) return FailureReport(s, st);
+                if (o == Outcome::Garbled) break;
+            }
         }
         bytesDone += n;
         s.BytesPerSecond = t != 0 ? int32_t(float(n) / t) : 0;

@@ -11,6 +11,9 @@
 namespace corvane::remote {
 
 inline constexpr uint32_t kUploadBlock = 1024;
+// Answers in a row that may come garbled (not read intact, or the server found the request
+// damaged) before a transfer gives up on the exchange.
+inline constexpr int kMaxGarbledAnswers = 10;
 
 // The local file list's selection (names in display order) in directory dir.
 void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std::string>& names);

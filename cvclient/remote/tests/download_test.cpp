@@ -162,12 +162,14 @@ TEST_F(DownloadTest, OpenWithoutSizeClosesAndFetchesNothing) {
         uint8_t status;
         std::string data;
         bool silent;
+        size_t opens;
         std::vector<int> reported;
     } const cases[] = {
-        {"server error", 59, "", false, {59}},
-        {"too short", 0x80, "00000010", false, {21}},
-        {"not hexadecimal", 0x80, "0000001000000zz1", false, {21}},
-        {"no answer", 0, "", true, {17, 63, 17, 63}},
+        {"server error", 59, "", false, 1, {59}},
+        {"too short", 0x80, "00000010", false, 1, {21}},
+        {"not hexadecimal", 0x80, "0000001000000zz1", false, 1, {21}},
+        {"no answer", 0, "", true, 11, {17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63,
+                                        17, 63, 17, 63}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,10 +179,11 @@ TEST_F(DownloadTest, OpenWithoutSizeClosesAndFetchesNothing) {
         server.silent = c.silent;
         const size_t before = Requests().size();
         EXPECT_EQ(GetFileFromSer(s, "F", Path("F")), 0);
+        ASSERT_TRUE(peer->WaitForRequests(before + c.opens + 1));
         const auto sent = Sent();
-        ASSERT_EQ(sent.size() - before, 2u);
-        EXPECT_EQ(sent[before], "04 15 F");
-        EXPECT_EQ(sent[before + 1], "04 18 00000001");
+        ASSERT_EQ(sent.size() - before, c.opens + 1);
+        for (size_t i = 0; i < c.opens; ++i) EXPECT_EQ(sent[before + i], "04 15 F");
+        EXPECT_EQ(sent.back(), "04 18 00000001");
         std::vector<std::string> expected;
         for (int code : c.reported) expected.push_back(Reported(code));
         EXPECT_EQ(ui.Reports(), expected);

@@ -17,24 +17,44 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The server side of the upload: accepts blocks whose CRC matches, answers 0x26 for the
-// repetitions the test asks for, refuses the open when told to.
+// The server side of the upload: accepts blocks whose CRC matches (a block sent again replaces
+// itself), answers 0x26 or garbles its answers where the test asks for it, refuses the open
+// when told to.
 struct UploadPeer {
-    std::string received;
-    std::map<uint32_t, int> damage;  // block number -> how many times to answer 0x26
+    std::map<uint32_t, int> damage;         // block number -> times to answer 0x26
+    std::map<uint32_t, int> garbleHeader;   // block number -> times to garble the header's answer
+    std::map<uint32_t, int> loseDataAnswer; // block number -> times to accept but not answer
     uint8_t openStatus = 0;
     bool silentAfterOpen = false;
     uint32_t len = 0, number = 0, crc = 0;
+    std::string done;                       // files before the current one
+    std::map<uint32_t, std::string> blocks; // the current file
+
+    std::string Received() const {
+        std::string all = done;
+        for (const auto& [n, b] : blocks) all += b;
+        return all;
+    }
 
     std::string operator()(const RequestFrame& f, FakePeer& peer) {
         if (f.function == 5 && f.subfunction == 7) return Answer(f, 0);
         if (f.function != 3) return {};
-        if (f.subfunction == 1) return Answer(f, openStatus);
+        if (f.subfunction == 1) {
+            done = Received();
+            blocks.clear();
+            return Answer(f, openStatus);
+        }
         if (silentAfterOpen) return {};
         if (f.subfunction == 3) {
             len = ParseHex8(f.payload.substr(0, 8));
             number = ParseHex8(f.payload.substr(8, 8));
             crc = ParseHex8(f.payload.substr(24, 8));
+            if (garbleHeader[number] > 0) {
+                --garbleHeader[number];
+                std::string a = Answer(f, 0);
+                a[a.size() - 1] ^= 1;
+                return a;
+            }
             return Answer(f, 0);
         }
         const std::string raw = peer.TakeRaw(len, 2000);
@@ -43,7 +63,11 @@ struct UploadPeer {
             return Answer(f, rc::kBlockDamaged);
         }
         if (raw.size() != len || Crc32(raw.data(), int32_t(raw.size())) != crc) return Answer(f, rc::kBlockDamaged);
-        received += raw;
+        blocks[number] = raw;
+        if (loseDataAnswer[number] > 0) {
+            --loseDataAnswer[number];
+            return {};
+        }
         return Answer(f, 0);
     }
 };
@@ -101,15 +125,15 @@ TEST_F(UploadTest, BlocksHeadersAndPauses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
         ui.events.clear();
-        server.received.clear();
+        server = UploadPeer{};
         const std::string path = MakeFile("F" + std::to_string(c.size), c.size);
         EXPECT_EQ(SendFileToSer(s, path, "Отчет.TXT"), 0);
-        EXPECT_EQ(server.received, content_["F" + std::to_string(c.size)]);
+        EXPECT_EQ(server.Received(), content_["F" + std::to_string(c.size)]);
         const auto headers = Headers();
         ASSERT_EQ(headers.size() - headersBefore, c.blocks.size());
         size_t offset = 0;
         for (size_t i = 0; i < c.blocks.size(); ++i) {
-            const std::string block = server.received.substr(offset, c.blocks[i]);
+            const std::string block = server.Received().substr(offset, c.blocks[i]);
             EXPECT_EQ(headers[headersBefore + i], Header(uint32_t(c.blocks[i]), uint32_t(i + 1),
                                                          uint32_t(c.blocks.size()), block));
             offset += c.blocks[i];
@@ -129,7 +153,7 @@ TEST_F(UploadTest, DamagedBlockIsWrittenAgainWithoutItsHeader) {
     StartPeer();
     const std::string path = MakeFile("SIX", 6 * 1024);
     EXPECT_EQ(SendFileToSer(s, path, "SIX"), 0);
-    EXPECT_EQ(server.received, content_["SIX"]);
+    EXPECT_EQ(server.Received(), content_["SIX"]);
     EXPECT_EQ(s.CrcErrors, 2);
     std::vector<std::string> block5;
     bool inBlock5 = false;
@@ -143,6 +167,21 @@ TEST_F(UploadTest, DamagedBlockIsWrittenAgainWithoutItsHeader) {
               (std::vector<std::string>{"progress 1/6 CPS", "progress 2/6 CPS", "progress 3/6 CPS", "progress 4/6 CPS",
                                         "progress 4/6 CRC Error: 1", "progress 4/6 CRC Error: 2",
                                         "progress 5/6 CRC Error: 2", "progress 6/6 CRC Error: 2"}));
+}
+
+TEST_F(UploadTest, GarbledAnswersRepeatTheBlockFromItsHeader) {
+    server.garbleHeader[2] = 1;
+    server.loseDataAnswer[3] = 1;
+    StartPeer();
+    const std::string path = MakeFile("FOUR", 4 * 1024);
+    EXPECT_EQ(SendFileToSer(s, path, "FOUR"), 0);
+    EXPECT_EQ(server.Received(), content_["FOUR"]);
+    EXPECT_EQ(s.CrcErrors, 2);
+    EXPECT_TRUE(ui.Reports().empty());
+    std::vector<std::string> numbers;
+    for (const auto& h : Headers()) numbers.push_back(h.substr(8, 8));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"00000001", "00000002", "00000002", "00000003", "00000003",
+                                                 "00000004"}));
 }
 
 TEST_F(UploadTest, FailureReportListsEveryStageInOrder) {
@@ -204,7 +243,7 @@ TEST_F(UploadTest, BatchGoesOnAfterACancelledFile) {
         if (p.blocksTotal == 5 && p.blocksDone == 2) s.CancelTransfer = true;
     };
     EXPECT_EQ(CopyToSer(s), 0);
-    EXPECT_EQ(server.received, content_["ONE"].substr(0, 2048) + content_["TWO"]);
+    EXPECT_EQ(server.Received(), content_["ONE"].substr(0, 2048) + content_["TWO"]);
     std::vector<std::string> batch;
     for (const auto& e : ui.events)
         if (e.rfind("multi", 0) == 0 || e.rfind("gauge", 0) == 0 || e.rfind("batch", 0) == 0 ||
