@@ -24,6 +24,10 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+// After "+++" a server keeps the line to itself for longer than a console poll and a read
+// time-out, so that the marker stays a burst of its own; a request sent earlier gets no answer.
+constexpr int kAfterTraceMs = 1500;
+
 bool Fail(const std::string& what) {
     std::fprintf(stderr, "cvctl: %s\n", what.c_str());
     return false;
@@ -113,7 +117,9 @@ bool Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
 bool Trace(remote::Session& s, TerminalUi&, const Args& a) {
     remote::SerTrace(s, a[0]);
     remote::ConsoleStart(s);
-    return RelayConsole(s, STDIN_FILENO, stdout) || Fail("trace: interrupted");
+    if (!RelayConsole(s, STDIN_FILENO, stdout)) return Fail("trace: interrupted");
+    s.Sleep(kAfterTraceMs);
+    return true;
 }
 
 bool UpdateServer(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
