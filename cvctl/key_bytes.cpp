@@ -1,5 +1,6 @@
 #include "cvctl/key_bytes.h"
 
+#include "platform/console/key_decoder.h"
 #include "protocol/code_pages.h"
 
 namespace corvane::cvctl {
@@ -13,7 +14,28 @@ size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// Scan codes of the arrow keys and the key codes the console window sends for them.
+struct Arrow {
+    uint8_t scan;
+    char code;
+};
+constexpr Arrow kArrows[] = {{75, 37}, {72, 38}, {77, 39}, {80, 40}};
+
 }  // namespace
+
+std::string KeyBytes::Key(uint8_t code) {
+    if (scanCodeNext_) {
+        scanCodeNext_ = false;
+        for (const Arrow& a : kArrows)
+            if (a.scan == code) return std::string(1, a.code);
+        return {};
+    }
+    if (code == platform::kExtendedPrefix || code == platform::kFunctionPrefix) {
+        scanCodeNext_ = true;
+        return {};
+    }
+    return Feed(std::string(1, char(code)));
+}
 
 std::string KeyBytes::Feed(std::string_view input) {
     pending_.append(input);

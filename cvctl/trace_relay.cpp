@@ -1,59 +1,52 @@
 #include "cvctl/trace_relay.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "cvclient/remote/run_trace.h"
 #include "cvctl/interrupt.h"
 #include "cvctl/key_bytes.h"
+#include "platform/console/console_keys.h"
+#include "platform/console/raw_console.h"
 #include "protocol/code_pages.h"
 
 namespace corvane::cvctl {
 namespace {
 
-// Keys reach us one by one and unechoed; Ctrl-C still interrupts. Restored on every return.
-class KeyMode {
-public:
-    explicit KeyMode(int fd) : fd_(fd), active_(isatty(fd) && tcgetattr(fd, &saved_) == 0) {
-        if (!active_) return;
-        termios t = saved_;
-        t.c_lflag &= ~tcflag_t(ICANON | ECHO);
-        t.c_cc[VMIN] = 1;
-        t.c_cc[VTIME] = 0;
-        tcsetattr(fd_, TCSANOW, &t);
+// Relays what the input offers within one poll interval; false once it has ended.
+bool RelayInput(remote::Session& s, int inputFd, platform::ConsoleKeys* keys, KeyBytes& bytes) {
+    pollfd p{inputFd, POLLIN, 0};
+    if (!(keys && keys->KeyBuffered()) && poll(&p, 1, remote::kConsolePollMs) <= 0) return true;
+    if (keys) {
+        std::string out;
+        while (keys->KeyWaiting())
+            if (const auto code = keys->ReadKey(0)) out += bytes.Key(*code);
+        remote::SendKeys(s, out);
+        return !keys->AtEnd();
     }
-    ~KeyMode() {
-        if (active_) tcsetattr(fd_, TCSANOW, &saved_);
-    }
-    KeyMode(const KeyMode&) = delete;
-    KeyMode& operator=(const KeyMode&) = delete;
-
-private:
-    int fd_;
-    bool active_;
-    termios saved_{};
-};
+    char buf[256];
+    const ssize_t n = ::read(inputFd, buf, sizeof buf);
+    if (n > 0) remote::SendKeys(s, bytes.Feed(std::string_view(buf, size_t(n))));
+    return n > 0 || (n < 0 && errno == EINTR);
+}
 
 }  // namespace
 
 bool RelayConsole(remote::Session& s, int inputFd, std::FILE* output) {
-    KeyMode mode(inputFd);
-    KeyBytes keys;
+    // A terminal gives keys, raw and unechoed (Ctrl-C still interrupts); anything else bytes.
+    const platform::RawConsole raw(inputFd);
+    std::optional<platform::ConsoleKeys> terminalKeys;
+    if (raw.Active()) terminalKeys.emplace(inputFd);
+    KeyBytes bytes;
     bool inputOpen = true;
     while (!Interrupted()) {
         if (inputOpen) {
-            pollfd p{inputFd, POLLIN, 0};
-            if (poll(&p, 1, remote::kConsolePollMs) > 0) {
-                char buf[256];
-                const ssize_t n = ::read(inputFd, buf, sizeof buf);
-                if (n > 0) remote::SendKeys(s, keys.Feed(std::string_view(buf, size_t(n))));
-                else if (n == 0 || errno != EINTR) inputOpen = false;
-            }
+            inputOpen = RelayInput(s, inputFd, terminalKeys ? &*terminalKeys : nullptr, bytes);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(remote::kConsolePollMs));
         }

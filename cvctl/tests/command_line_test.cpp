@@ -73,6 +73,17 @@ TEST(KeyBytesTest, Windows1251EnterAndErase) {
     EXPECT_EQ(k.Feed("\x96!"), "\xC6!");
 }
 
+TEST(KeyBytesTest, PcKeyCodesOfATerminal) {
+    KeyBytes k;
+    std::string out;
+    for (uint8_t code : {uint8_t('d'), uint8_t(13), uint8_t(127), uint8_t(27), uint8_t(224), uint8_t(72),
+                         uint8_t(224), uint8_t(80), uint8_t(224), uint8_t(75), uint8_t(224), uint8_t(77),
+                         uint8_t(0), uint8_t(59), uint8_t(224), uint8_t(71), uint8_t(0xD0), uint8_t(0x96)})
+        out += k.Key(code);
+    // Up, down, left, right as 38, 40, 37, 39; F1 and Home send nothing.
+    EXPECT_EQ(out, std::string("d\r\b\x1B\x26\x28\x25\x27\xC6"));
+}
+
 TEST(AttrLineTest, FlagsThenName) {
     EXPECT_EQ(TerminalUi::AttrLine("F.TXT", {true, false, false, true}), "R--A  F.TXT");
     EXPECT_EQ(TerminalUi::AttrLine("F.TXT", {false, true, true, false}), "-HS-  F.TXT");
