@@ -118,6 +118,11 @@ int GetSerFileList(Session& s) {
     const int r = GetSerFileDirList(s, kListFiles, n);
     if (n == 0) {
         s.ui.ClearFileList();
+        // An empty directory holds no marker either: it is writable.
+        if (r == 0) {
+            s.DirReadOnly = false;
+            s.ui.SetFileListHint(s.WritableHint);
+        }
         return 0;
     }
     if (r) return r;

@@ -185,6 +185,24 @@ TEST_F(PanelTest, ReadOnlyMarkerOnlyOnAFlashDrive) {
     }
 }
 
+TEST_F(PanelTest, EmptyListingOfAFlashDriveIsWritable) {
+    s.FlashDisk1 = "A";
+    ui.driveText = "A";
+    table.files = "READONLY,00000000;";
+    GetSerFileList(s);
+    EXPECT_TRUE(s.DirReadOnly);
+    table.files = "";
+    GetSerFileList(s);
+    EXPECT_FALSE(s.DirReadOnly);
+    EXPECT_EQ(ui.fileListHint, "");
+    // A listing that failed says nothing about the marker.
+    table.files = "READONLY,00000000;";
+    GetSerFileList(s);
+    table.Silence(5, 7);
+    GetSerFileList(s);
+    EXPECT_TRUE(s.DirReadOnly);
+}
+
 TEST_F(PanelTest, FailedFileListingClearsTheList) {
     ui.files.push_back({"OLD", "1"});
     table.Silence(5, 7);
