@@ -2,6 +2,7 @@
 // server ends up with, the requests it logged, exit statuses, Ctrl-C and the handshake bound.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,9 +35,11 @@ struct Outcome {
 // Runs cvctl with args, input on its standard input (then closed). interruptWhen, if given, is
 // asked every 20 ms; once it says so, SIGINT goes to cvctl.
 Outcome Cvctl(const std::vector<std::string>& args, const std::string& input = "",
-          const std::function<bool()>& interruptWhen = {}, int timeoutMs = 60000) {
+              const std::function<bool()>& interruptWhen = {}, bool stderrTerminal = false, int timeoutMs = 60000) {
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    // Standard error on a pseudo-terminal: the master end is read like a pipe.
+    if (stderrTerminal ? openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0 : pipe(err) != 0) return {};
     const std::string bin = corvane::testing::BinPath("cvctl");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -72,7 +75,7 @@ Outcome Cvctl(const std::vector<std::string>& args, const std::string& input = "
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
                 (i == 0 ? r.out : r.err).append(buf, size_t(n));
-            } else {
+            } else {  // end of file, or EIO of a terminal whose other end has gone
                 fds[i].fd = -1;
                 --open;
             }
@@ -242,8 +245,21 @@ TEST_F(CvctlE2E, ExitStatusesAndReports) {
     r = Go({"put", (work / "missing.bin").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Не могу открыть указанный файл на чтение!"), std::string::npos);
-    // No progress bar when standard error is not a terminal.
-    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+}
+
+TEST_F(CvctlE2E, ProgressBarOnlyOnATerminal) {
+    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().Args({"--fault", "upload-crc=2:1"})));
+    WriteFile(work / "F.BIN", corvane::testing::RandomBytes(4000, 3));
+    Outcome r = Go({"drive", "C", "+", "put", (work / "F.BIN").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    r = Cvctl({"--port", "COM1", "--no-handshake", "--timeout", "200", "put", (work / "F.BIN").string(), "G.BIN"},
+              "", {}, true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("\r" + (work / "F.BIN").string() + " [#######.......................] 1/4 blocks"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("4/4 blocks"), std::string::npos);
 }
 
 TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
