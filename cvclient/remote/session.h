@@ -101,7 +101,6 @@ public:
         Session& s_;
         bool entered_;
     };
-    bool Busy() const { return depth_ > 0; }
 
 private:
     template <typename F>

@@ -329,6 +329,20 @@ TEST_F(PanelTest, RenameCreateDelete) {
     EXPECT_EQ(ui.Only("sleep "), (Lines{"sleep 200", "sleep 50"}));
 }
 
+TEST_F(PanelTest, RefreshButtonOnlyWhileConnected) {
+    BitBtn3Click(s);
+    EXPECT_TRUE(Requests().empty());
+    s.Connected = true;
+    table.Set(5, 6, 0x80, "C");
+    BitBtn3Click(s);
+    EXPECT_EQ(Sent().front(), "05 06 ");
+    // The list's change notification names the file that the list commands act on.
+    SFLChange(s, "B.TXT");
+    const size_t before = Requests().size();
+    N5Click(s);
+    EXPECT_EQ(Sent(before).front(), "08 12 B.TXT");
+}
+
 TEST_F(PanelTest, DeletingAnUnopenedDirectoryOpensItFirst) {
     table.Set(5, 6, 0x80, "C");
     table.Set(5, 5, 0x80, "C");
