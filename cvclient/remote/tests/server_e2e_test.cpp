@@ -359,7 +359,7 @@ TEST_P(NoisyLine, MegabyteEndsIdentical) {
 INSTANTIATE_TEST_SUITE_P(Damage, NoisyLine,
                          ::testing::Values(Noise{"Upload1e4", "0.0001", true}, Noise{"Download1e4", "0.0001", false},
                                            Noise{"Upload1e3", "0.001", true}, Noise{"Download1e3", "0.001", false}),
-                         [](const ::testing::TestParamInfo<Noise>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Noise>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace corvane::remote::testing
