@@ -101,6 +101,8 @@ public:
         Session& s_;
         bool entered_;
     };
+    // An operation is under way (the window may keep its own handlers from starting one).
+    bool Busy() const { return depth_ > 0; }
 
 private:
     template <typename F>

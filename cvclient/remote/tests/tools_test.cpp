@@ -328,7 +328,9 @@ TEST_F(ToolsTest, NoSecondExchangeWhileATransferRuns) {
     const fs::path file = fs::temp_directory_path() / ("busy_" + std::to_string(::getpid()));
     std::ofstream(file, std::ios::binary) << std::string(3000, 'b');
     int refused = 0;
+    bool busy = false;
     ui.onProgress = [&](const BlockProgress&) {
+        busy = s.Busy();
         refused += GetSerFileList(s) == kRefusedBusy;
         SerRefreshAll(s);
         SerExecute(s, "X.EXE");
@@ -336,6 +338,8 @@ TEST_F(ToolsTest, NoSecondExchangeWhileATransferRuns) {
     EXPECT_EQ(SendFileToSer(s, file.string(), "B"), 0);
     fs::remove(file);
     EXPECT_EQ(refused, 3);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(s.Busy());
     for (const auto& request : Sent()) EXPECT_EQ(request.substr(0, 2), "03") << request;
     // Once the transfer has ended, commands run again.
     EXPECT_EQ(GetSerFileList(s), 0);
