@@ -13,7 +13,7 @@ namespace corvane::remote::testing {
 namespace {
 
 class PanelTest : public RemoteFixture {
-public:
+  public:
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
@@ -83,8 +83,10 @@ TEST_F(PanelTest, FreeSpaceWithoutValidAnswerIsZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui.events.clear();
-        if (c.silent) table.Silence(5, 4);
-        else table.Set(5, 4, c.status, c.data);
+        if (c.silent)
+            table.Silence(5, 4);
+        else
+            table.Set(5, 4, c.status, c.data);
         EXPECT_EQ(GetSerFreeSpace(s), c.free);
         EXPECT_EQ(ui.Reports(), c.reports);
     }
@@ -99,7 +101,8 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
     EXPECT_EQ(ui.driveText, "");
     ui.driveText = "D";
     SDriveBoxChange(s);
-    EXPECT_EQ(Sent(), (Lines{"05 0B D", "05 04 ", "05 0C ", "05 07 02", "05 07 0F", "05 07 04", "05 07 0F"}));
+    EXPECT_EQ(Sent(), (Lines{"05 0B D", "05 04 ", "05 0C ", "05 07 02", "05 07 0F", "05 07 04",
+                             "05 07 0F"}));
     EXPECT_EQ(ui.pathLabel, "D:\\");
     EXPECT_EQ(s.SerRootPath, "D:\\");
     EXPECT_EQ(ui.driveText, "D");
@@ -153,7 +156,8 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
     SDLChange(s, ui.TopNodes()[1]);
     const size_t before = Requests().size();
     SDLDblClick(s);
-    EXPECT_EQ(Sent(before), (Lines{"05 0C \x8F\xA0\xAF\xAA\xA0\\", "05 07 02", "05 07 0F", "05 07 04", "05 07 0F"}));
+    EXPECT_EQ(Sent(before), (Lines{"05 0C \x8F\xA0\xAF\xAA\xA0\\", "05 07 02", "05 07 0F",
+                                   "05 07 04", "05 07 0F"}));
     EXPECT_EQ(ui.pathLabel, "C:\\Папка");
     EXPECT_TRUE(ui.NodeHasChildren(ui.TopNodes()[1]));
     EXPECT_EQ(ui.Node(ui.TopNodes()[1])->picture, 1);
@@ -240,7 +244,8 @@ TEST_F(PanelTest, PastePayloadsAndWaits) {
         const Lines sent = Sent(before);
         ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent[0], "05 04 ");
-        EXPECT_EQ(sent[1], std::string(c.cut ? "09 14 " : "09 13 ") + "C:\\DOS\\README.TXT;C:\\README.TXT");
+        EXPECT_EQ(sent[1],
+                  std::string(c.cut ? "09 14 " : "09 13 ") + "C:\\DOS\\README.TXT;C:\\README.TXT");
         EXPECT_EQ(sent[2], "05 07 04");
         EXPECT_EQ(ui.Only("sleep "), (Lines{"sleep 50", c.wait, "sleep 50"}));
         EXPECT_EQ(ui.Only("status "), Lines{"status Дождитесь окончания операции!"});
