@@ -142,7 +142,10 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
     ui.driveText = "C:       (Free: 1)";
     table.dirs = "DOS,00000000;\x8F\xA0\xAF\xAA\xA0,00000000;";
     table.files = "b.txt,00000005;A.TXT,FFFFFFFF;,00000001;";
+    SDLChange(s, ui.AddTreeNode(kNoNode, "OLD"));
     GetSerTree(s);
+    // The old nodes are gone, and so is the selection that named one of them.
+    EXPECT_EQ(s.SelectedSerNode, kNoNode);
     ASSERT_EQ(ui.TopNodes().size(), 2u);
     EXPECT_EQ(ui.NodeText(ui.TopNodes()[1]), "Папка");
     EXPECT_TRUE(ui.treeSorted);
@@ -272,6 +275,13 @@ TEST_F(PanelTest, PasteRefusals) {
     EXPECT_EQ(Sent(), Lines{"05 04 "});
     EXPECT_TRUE(ui.commandEnabled[Command::DeleteFile]);
     EXPECT_EQ(s.ClipMode, kClipCopy);  // still holding: the paste can be tried again
+
+    // Unknown stays refused even when the server reports the largest free space it can.
+    table.Set(5, 4, 0x80, "FFFFFFFF");
+    ui.events.clear();
+    N8Click(s);
+    EXPECT_EQ(ui.Reports(), Codes({26}));
+    table.Set(5, 4, 0x80, "00000100");
 
     // Larger than the free space.
     s.ListingNames[0] = "BIG.BIN";
