@@ -145,6 +145,7 @@ size_t SerialDevice::Read(void* buffer, size_t count, int timeoutMs, const DoneT
     auto* p = static_cast<uint8_t*>(buffer);
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     size_t got = 0;
+    bool readable = false;  // the last poll said input was waiting
     while (got < count) {
         const ssize_t n = ::read(fd_, p + got, count - got);
         if (n > 0) {
@@ -155,15 +156,19 @@ size_t SerialDevice::Read(void* buffer, size_t count, int timeoutMs, const DoneT
         if (n < 0 && errno == EINTR) continue;
         const int left = RemainingMs(deadline);
         if (left == 0) break;
-        if (n == 0 || (n < 0 && errno != EAGAIN)) {
-            // The other end is gone (EIO on a pseudo-terminal): nothing more can arrive, but the
-            // caller's time-out still holds, so wait without spinning.
+        // A terminal in raw mode (VMIN 0) reads 0 when nothing is waiting: poll for it. A read
+        // of 0 right after poll reported input, or an error (EIO on a pseudo-terminal whose other
+        // end is gone), means nothing more can arrive; the caller's time-out still holds, so wait
+        // without spinning.
+        if ((n == 0 && readable) || (n < 0 && errno != EAGAIN)) {
+            readable = false;
             std::this_thread::sleep_for(std::chrono::milliseconds(left < 5 ? left : 5));
             continue;
         }
         pollfd pfd{fd_, POLLIN, 0};
         const int r = poll(&pfd, 1, left);
         if (r < 0 && errno != EINTR) break;
+        readable = r > 0 && (pfd.revents & POLLIN);
         if (r > 0 && (pfd.revents & POLLHUP) && !(pfd.revents & POLLIN))
             std::this_thread::sleep_for(std::chrono::milliseconds(left < 5 ? left : 5));
     }

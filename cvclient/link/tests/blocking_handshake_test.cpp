@@ -1,0 +1,77 @@
+#include "cvclient/link/blocking_handshake.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "cvclient/link/tests/pty_line.h"
+
+namespace corvane::link {
+namespace {
+
+class BlockingHandshake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ops_.PortNumber = 1;
+        ops_.RxTimeout = 100;
+        ASSERT_TRUE(ops_.ReopenPort());
+        hooks_.label = [this](const std::string& t) { labels_.push_back(t); };
+        hooks_.delay = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    }
+
+    testing::PtyLine line_;
+    ErrorReporter reporter_;
+    PortOperations ops_{reporter_};
+    HandshakeHooks hooks_;
+    std::vector<std::string> labels_;
+};
+
+TEST_F(BlockingHandshake, TokensThenVersion) {
+    std::string clientToken;
+    std::thread server([&] {
+        line_.Write("ATHANDSHAKESERVER\r");
+        clientToken = line_.Read(18, 5000);
+        line_.Write("ATHANDSHAKEDONE\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        line_.Write("cv 1.2\r");
+    });
+    std::string version;
+    EXPECT_TRUE(HandshakeLoop(ops_, hooks_, version));
+    server.join();
+    EXPECT_EQ(clientToken, "ATHANDSHAKECLIENT\r");
+    EXPECT_EQ(version, "cv 1.2");
+    EXPECT_EQ(labels_, (std::vector<std::string>{"Получен запрос от  сервера...",
+                                                 "Получено подтверждение от  сервера...",
+                                                 "Получена версия сервера."}));
+}
+
+TEST_F(BlockingHandshake, TokenWithATrailingByteDoesNotMatch) {
+    int passes = 0;
+    hooks_.cancelled = [&passes] { return ++passes > 8; };
+    line_.Write("ATHANDSHAKESERVER\rX");
+    std::string version;
+    EXPECT_FALSE(HandshakeLoop(ops_, hooks_, version));
+    EXPECT_TRUE(labels_.empty());
+    EXPECT_EQ(line_.Read(18, 100), "");
+}
+
+TEST_F(BlockingHandshake, LostDoneTokenIsAnsweredAgain) {
+    std::string second;
+    std::thread server([&] {
+        line_.Write("ATHANDSHAKESERVER\r");
+        line_.Read(18, 5000);  // the done token of this answer is lost
+        second = line_.Read(18, 5000);
+        line_.Write("ATHANDSHAKEDONE\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        line_.Write("V\r");
+    });
+    std::string version;
+    EXPECT_TRUE(HandshakeLoop(ops_, hooks_, version, 500));
+    server.join();
+    EXPECT_EQ(second, "ATHANDSHAKECLIENT\r");
+    EXPECT_EQ(version, "V");
+}
+
+}  // namespace
+}  // namespace corvane::link

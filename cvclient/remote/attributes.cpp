@@ -1,0 +1,69 @@
+#include "cvclient/remote/attributes.h"
+
+#include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/listing.h"
+#include "protocol/code_pages.h"
+#include "protocol/hex_field.h"
+
+namespace corvane::remote {
+namespace {
+
+constexpr uint8_t kAttributes = 5;
+constexpr uint8_t kSetAttributes = 0x21;
+constexpr uint8_t kGetAttributes = 0x22;
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+AttrTicks TicksFromValue(uint32_t value) {
+    AttrTicks ticks{};
+    for (size_t i = 0; i < ticks.size(); ++i) ticks[i] = (value & kAttrBits[i]) != 0;
+    return ticks;
+}
+
+uint32_t ApplyTicks(uint32_t value, const AttrTicks& ticks) {
+    for (size_t i = 0; i < ticks.size(); ++i)
+        value = ticks[i] ? value | kAttrBits[i] : value & (0xFFu - kAttrBits[i]);
+    return value;
+}
+
+bool GetSerAttributes(Session& s, const std::string& name, uint32_t& value) {
+    value = 0;
+    Session::Guard guard(s);
+    if (!guard) return false;
+    // The server's result code is not looked at; only the value's digits count.
+    const Reply r = Exchange(s, kAttributes, kGetAttributes, ToWin1251(name));
+    if (!r.Ok() || r.data.size() < 8) return false;
+    for (size_t i = 0; i < 8; ++i)
+        if (!IsHexDigit(r.data[i])) return false;
+    value = ParseHex8(r.data.substr(0, 8)) & 0xFFFF;
+    return true;
+}
+
+void SetSerAttributes(Session& s, uint32_t value, const std::string& name) {
+    Session::Guard guard(s);
+    if (guard) Exchange(s, kAttributes, kSetAttributes, Hex8(value) + ToWin1251(name));
+}
+
+void N10Click(Session& s) {
+    std::string name = s.SelectedSerItem;
+    if (name.empty() || s.AttrPanelOpen) return;
+    uint32_t value = 0;
+    {
+        Session::Guard guard(s);
+        if (!guard) return;
+        GetSerAttributes(s, name, value);
+    }
+    AttrTicks ticks = TicksFromValue(value);
+    s.AttrPanelOpen = true;
+    const bool set = s.ui.ShowAttrDialog(name, ticks);
+    s.AttrPanelOpen = false;
+    if (!set) return;
+    Session::Guard guard(s);
+    if (!guard) return;
+    SetSerAttributes(s, ApplyTicks(value, ticks), name);
+    GetSerFileList(s);
+}
+
+}  // namespace corvane::remote

@@ -1,0 +1,159 @@
+#include "cvclient/remote/download.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/upload.h"
+#include "protocol/code_pages.h"
+#include "protocol/crc32.h"
+#include "protocol/hex_field.h"
+#include "protocol/result_codes.h"
+
+namespace corvane::remote {
+namespace {
+
+constexpr uint8_t kDownload = 4;
+constexpr uint8_t kOpenForReading = 0x15;
+constexpr uint8_t kBlockHeader = 0x16;
+constexpr uint8_t kBlockData = 0x17;
+constexpr uint8_t kClose = 0x18;
+
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The first n characters of text are hexadecimal digits.
+bool HexFields(const std::string& text, size_t n) {
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (!IsUpperHex(text[i])) return false;
+    return true;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// One framed exchange of the download: send, read, report each error and the result code. The
+// status byte carries over from the previous answer when a read fails.
+void Step(Session& s, uint8_t subfunction, const std::string& payload, Reply& reply) {
+    SendStep(s, kDownload, subfunction, payload);
+    reply.data.clear();
+    ReadStep(s, kDownload, subfunction, reply);
+    ReportResult(s, reply.status);
+}
+
+}  // namespace
+
+bool IsSafeLocalName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+int CopyFromSer(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    const int32_t n = s.SerSelCount;
+    if (n == 0) return 1;
+    s.ui.SetMultiFile(n != 1);
+    s.ui.SetBatchGauge(0, n);
+    const std::string dir = s.ui.LocalDirectory();
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string& name = s.SerSelNames[size_t(i)];
+        s.ui.SetBatchLabel(BatchLabel(i, n));
+        // A name from the server never reaches outside the download directory.
+        if (IsSafeLocalName(name)) GetFileFromSer(s, name, dir + "/" + name);
+        else s.ReportError(rc::kCannotWrite);
+        s.ui.SetBatchGauge(i + 1, n);
+    }
+    s.ui.FinishProgress();
+    s.ui.RefreshLocalFiles();
+    return 0;
+}
+
+int GetFileFromSer(Session& s, const std::string& remoteName, const std::string& localPath) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    const std::string name = Win2Dos(remoteName);
+    Reply reply;  // its status byte is preset once per file
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(localPath.c_str(), "w+b"));
+    if (!file) {
+        // Nothing is opened on the server for a file that cannot be written here.
+        s.ReportError(rc::kCannotWrite);
+        return 0;
+    }
+    // An open whose answer came garbled is asked again, a bounded number of times.
+    for (int garbled = 0;;) {
+        Step(s, kOpenForReading, name, reply);
+        if ((reply.Ok() && reply.Code() != rc::kChecksum) || ++garbled > kMaxGarbledAnswers) break;
+    }
+    uint32_t blockNumber = 1;
+    if (!reply.Ok() || reply.Code() != 0 || !HexFields(reply.data, 16)) {
+        // No size and block count to go by: close the file on the server, fetch nothing.
+        if (reply.Ok() && reply.Code() == 0) s.ReportError(rc::kServerError);
+        Step(s, kClose, Hex8(blockNumber), reply);
+        return 0;
+    }
+    const uint32_t size = ParseHex8(reply.data.substr(0, 8));
+    const uint32_t count = ParseHex8(reply.data.substr(8, 8));
+
+    std::unique_ptr<uint8_t[]> buffer;
+    if (size <= kMaxDownloadSize) buffer.reset(new (std::nothrow) uint8_t[size ? size : 1]());
+    if (!buffer) {
+        s.ShowMessage("Не могу выделить память для буфера приемa файла!");
+        return rc::kNoMemory;
+    }
+
+    s.CrcErrors = 0;
+    s.ui.BeginFile(remoteName, int32_t(count));
+    s.CancelTransfer = false;
+    uint32_t received = 0;
+    const uint32_t readLimit = s.port.Port().ReadLimit();
+    // A file without blocks is complete at once.
+    if (count == 0) blockNumber = 0;
+    while (blockNumber != 0) {
+        Step(s, kBlockHeader, Hex8(blockNumber), reply);
+        // A header that did not arrive, or announces more than the buffer's rest or one read
+        // can take, makes the block damaged: no data request, the header is asked again.
+        bool damaged = !reply.Ok() || !HexFields(reply.data, 24);
+        uint32_t len = 0;
+        uint32_t crc = 0;
+        if (!damaged) {
+            len = ParseHex8(reply.data.substr(0, 8));
+            crc = ParseHex8(reply.data.substr(16, 8));
+            damaged = len > size - received || len > readLimit;
+        }
+        float t = 0;
+        if (!damaged) {
+            SendStep(s, kDownload, kBlockData, reply.data);
+            s.blockClock.Measure(1);
+            if (len > 0) {
+                uint32_t got = len;
+                if (int r = s.port.ReadPort(buffer.get(), got)) s.ReportError(r);
+            }
+            t = s.blockClock.Measure(2);
+            damaged = Crc32(buffer.get(), int32_t(len)) != crc;
+        }
+        if (damaged) {
+            ++s.CrcErrors;
+            s.ShowProgress({int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
+            if (s.CancelTransfer) break;
+            continue;
+        }
+        if (std::fwrite(buffer.get(), 1, len, file.get()) != len) s.ReportError(rc::kCannotWrite);
+        received += len;
+        if (blockNumber == count) break;
+        s.BytesPerSecond = t != 0 ? int32_t(float(len) / t) : 0;
+        s.ShowProgress({int32_t(blockNumber + 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
+        ++blockNumber;
+        if (s.CancelTransfer) break;
+    }
+    Step(s, kClose, Hex8(blockNumber), reply);
+    file.reset();
+    buffer.reset();
+    s.ui.FinishProgress();
+    return 0;
+}
+
+}  // namespace corvane::remote

@@ -1,0 +1,24 @@
+// Download: fetching the remote selection into the local panel's directory block by block,
+// each block checked against its CRC-32 and asked for again when the check fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "cvclient/remote/session.h"
+
+namespace corvane::remote {
+
+// Files announced larger than this are refused like a buffer that cannot be allocated.
+inline constexpr uint32_t kMaxDownloadSize = 512u * 1024 * 1024;
+
+// Fetches the remote selection; 1 when it is empty, otherwise 0.
+int CopyFromSer(Session& s);
+// One file; 37 when the receive buffer is refused, otherwise 0 (errors have been reported).
+int GetFileFromSer(Session& s, const std::string& remoteName, const std::string& localPath);
+
+// A remote name is usable as a local file name in the download directory: not empty, not "."
+// or "..", no "/" and no zero byte.
+bool IsSafeLocalName(const std::string& name);
+
+}  // namespace corvane::remote

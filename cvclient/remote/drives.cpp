@@ -1,0 +1,114 @@
+#include "cvclient/remote/drives.h"
+
+#include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/flash.h"
+#include "cvclient/remote/listing.h"
+#include "protocol/hex_field.h"
+#include "protocol/result_codes.h"
+
+namespace corvane::remote {
+namespace {
+
+constexpr uint8_t kDrives = 5;
+constexpr uint8_t kFreeSpace = 0x04;
+constexpr uint8_t kCurrentDrive = 0x05;
+constexpr uint8_t kDriveLetters = 0x06;
+constexpr uint8_t kSelectDrive = 0x0B;
+
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+bool MatchesFlashDisk(const std::string& flashDisk, char letter) {
+    return !flashDisk.empty() && flashDisk[0] == letter;
+}
+
+}  // namespace
+
+int32_t GetSerDisks(Session& s, std::string& letters) {
+    letters.clear();
+    Session::Guard guard(s);
+    if (!guard) return 0;
+    const Reply r = Exchange(s, kDrives, kDriveLetters, "");
+    ReportResult(s, r.status);
+    letters = r.data;
+    return int32_t(letters.size());
+}
+
+std::string GetSerCurDisk(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return {};
+    const Reply r = Exchange(s, kDrives, kCurrentDrive, "");
+    ReportResult(s, r.status);
+    return r.data.size() < 2 ? r.data : std::string();
+}
+
+uint32_t GetSerFreeSpace(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return 0;
+    const Reply r = Exchange(s, kDrives, kFreeSpace, "", 50);
+    ReportResult(s, r.status);
+    // Only eight upper-case hex digits are a free-space value; anything else counts as none.
+    if (r.data.size() != 8) return 0;
+    for (char c : r.data)
+        if (!IsUpperHex(c)) return 0;
+    return ParseHex8(r.data);
+}
+
+int SetSerSetDisk(Session& s, const std::string& drive) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    return Exchange(s, kDrives, kSelectDrive, drive.substr(0, 1)).read;
+}
+
+bool IsDiskShown(const Session& s, char letter) {
+    return s.ExcludedDrives.find(letter) == std::string::npos;
+}
+
+std::string DriveCaption(const std::string& driveText, uint32_t freeBytes) {
+    return driveText + kCaptionSeparator + "(Free: " + std::to_string(int32_t(freeBytes)) + ")";
+}
+
+void FillSerDiskListBox(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    s.ui.ClearDriveBox();
+    std::string letters;
+    if (GetSerDisks(s, letters) == 0) {
+        s.ReportError(rc::kNoDrives);
+        return;
+    }
+    const std::string cur = GetSerCurDisk(s);
+    const uint32_t freeBytes = GetSerFreeSpace(s);
+    s.FlashDiskPresent = false;
+    for (char letter : letters) {
+        // An excluded drive still counts as present.
+        if (MatchesFlashDisk(s.FlashDisk1, letter) || MatchesFlashDisk(s.FlashDisk2, letter))
+            s.FlashDiskPresent = true;
+        if (IsDiskShown(s, letter)) s.ui.AddDriveItem(std::string(1, letter));
+    }
+    if (!cur.empty()) s.ui.SetDriveBoxText(DriveCaption(cur, freeBytes));
+}
+
+void ShowRootPath(Session& s) {
+    const std::string box = s.ui.DriveBoxText();
+    s.ui.SetPathLabel(box.substr(0, 1) + ":\\");
+    s.SerRootPath = s.ui.PathLabel();
+}
+
+void SDriveBoxChange(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    const std::string box = s.ui.DriveBoxText();
+    if (int r = SetSerSetDisk(s, box)) {
+        s.ReportError(r);
+        return;
+    }
+    const uint32_t freeBytes = GetSerFreeSpace(s);
+    s.DiskCaption = DriveCaption(box, freeBytes);
+    ShowRootPath(s);
+    SerGoRoot(s);
+    SetReadOnlyMode(s, s.DirReadOnly);
+}
+
+void SDriveBoxDblClick(Session& s) { s.ui.SetDriveBoxText(s.DiskCaption); }
+
+}  // namespace corvane::remote

@@ -1,0 +1,203 @@
+#include "cvclient/remote/listing.h"
+
+#include "cvclient/remote/drives.h"
+#include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/flash.h"
+#include "protocol/code_pages.h"
+#include "protocol/frame_codec.h"
+#include "protocol/hex_field.h"
+#include "protocol/result_codes.h"
+
+namespace corvane::remote {
+namespace {
+
+constexpr uint8_t kDrives = 5;
+constexpr uint8_t kListing = 0x07;
+constexpr uint8_t kChangeDir = 0x0C;
+constexpr int kMaxTreeDepth = 320;
+
+// Fills the file list from the first n records and decides DirReadOnly.
+int FillFileList(Session& s, int32_t n) {
+    s.ui.SetFileListSorted(false);
+    s.ui.ClearFileList();
+    s.DirReadOnly = false;
+    const bool flash = IsFlashDrive(s);
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string& name = s.ListingNames[size_t(i)];
+        if (name.empty()) continue;
+        s.ui.AddFileItem(name, std::to_string(int32_t(s.ListingSizes[size_t(i)])));
+        if (flash && name == s.ReadOnlyMarker) s.DirReadOnly = true;
+    }
+    s.ui.SetFileListSorted(true);
+    s.ui.SetFileListHint(s.DirReadOnly ? s.ReadOnlyHint : s.WritableHint);
+    return 0;
+}
+
+void AddTreeNodes(Session& s, NodeId parent, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) s.ui.AddTreeNode(parent, s.ListingNames[size_t(i)]);
+}
+
+}  // namespace
+
+int32_t StripCSVString(Session& s, std::string_view data) {
+    size_t start = 0;
+    int32_t count = 0;
+    for (size_t i = 0; i < data.size() && count < kTableSize; ++i) {
+        if (data[i] == ',') {
+            s.ListingNames[size_t(count)] = std::string(data.substr(start, i - start));
+            s.ListingSizes[size_t(count)] = ParseHex8(data.substr(i + 1, 8));
+        } else if (data[i] == ';') {
+            start = i + 1;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
+    count = 0;
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    Reply r;
+    if (int e = SendStep(s, kDrives, kListing, HexDigits(kind, 8))) return e;
+    s.Sleep(50);
+    if (int e = ReadStep(s, kDrives, kListing, r)) return e;
+    ReportResult(s, r.status, 0x7F);
+    if (r.status & kDataFollows) {
+        // A listing that did not fit ends here, without the end-of-listing exchange.
+        if (r.Code() == rc::kNoMemory) return rc::kNoMemory;
+        count = StripCSVString(s, r.data);
+        for (int32_t i = 0; i < count; ++i) s.ListingNames[size_t(i)] = Dos2Win(s.ListingNames[size_t(i)]);
+    }
+    Reply end;
+    if (int e = SendStep(s, kDrives, kListing, HexDigits(kListEnd, 8))) return e;
+    if (int e = ReadStep(s, kDrives, kListing, end)) return e;
+    ReportResult(s, end.status);
+    return 0;
+}
+
+int SerChDir(Session& s, const std::string& path) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    Reply r;
+    if (int e = SendStep(s, kDrives, kChangeDir, Win2Dos(path))) return e;
+    if (int e = ReadStep(s, kDrives, kChangeDir, r)) return e;
+    ReportResult(s, r.status, 0x7F);
+    return 0;
+}
+
+std::string GetNodePath(const Session& s, NodeId node) {
+    std::string path;
+    for (int step = 0; node != kNoNode && step < kMaxTreeDepth; ++step) {
+        const std::string text = s.ui.NodeText(node);
+        path = path.empty() ? text : text + "\\" + path;
+        node = s.ui.NodeParent(node);
+    }
+    return path;
+}
+
+void GetSerTree(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    s.ui.SetTreeSorted(false);
+    ShowRootPath(s);
+    int32_t n = 0;
+    if (GetSerFileDirList(s, kListDirectories, n)) return;
+    s.ui.ClearTree();
+    s.SelectedSerNode = kNoNode;
+    AddTreeNodes(s, kNoNode, n);
+    s.ui.SetTreeSorted(true);
+    if (GetSerFileDirList(s, kListFiles, n)) return;
+    FillFileList(s, n);
+}
+
+int GetSerFileList(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    int32_t n = 0;
+    const int r = GetSerFileDirList(s, kListFiles, n);
+    if (n == 0) {
+        s.ui.ClearFileList();
+        // An empty directory holds no marker either: it is writable.
+        if (r == 0) {
+            s.DirReadOnly = false;
+            s.ui.SetFileListHint(s.WritableHint);
+        }
+        return 0;
+    }
+    if (r) return r;
+    return FillFileList(s, n);
+}
+
+void ExpandSerNode(Session& s, NodeId node) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    const std::string p = GetNodePath(s, node);
+    s.ui.SetPathLabel(s.SerRootPath + p);
+    SerChDir(s, p + "\\");
+    int32_t n = 0;
+    if (GetSerFileDirList(s, kListDirectories, n)) return;
+    s.ui.SetTreeSorted(false);
+    AddTreeNodes(s, s.SelectedSerNode, n);
+    s.ui.SetTreeSorted(true);
+    GetSerFileList(s);
+}
+
+void SerGoRoot(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    SerChDir(s, "");
+    GetSerTree(s);
+}
+
+void SerRefreshAll(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    FillSerDiskListBox(s);
+    SerChDir(s, "");
+    GetSerTree(s);
+    SetReadOnlyMode(s, s.DirReadOnly);
+}
+
+void SDLChange(Session& s, NodeId node) { s.SelectedSerNode = node; }
+
+void SDLDblClick(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return;
+    const NodeId node = s.SelectedSerNode;
+    if (node == kNoNode) return;
+    if (s.ui.NodeHasChildren(node)) {
+        s.ui.DeleteNodeChildren(node);
+        s.ui.SetNodePicture(node, 0);
+        return;
+    }
+    ExpandSerNode(s, node);
+    s.ui.ExpandNode(node);
+    s.ui.SetNodePicture(node, 1);
+}
+
+void SFLChange(Session& s, const std::string& caption) { s.SelectedSerItem = caption; }
+
+void ShowTooManyFiles(Session& s) { s.ShowMessage("Выбрано слишком много файлов!"); }
+
+void SFLClick(Session& s, const std::vector<std::string>& selected) {
+    s.SerSelNames.fill({});
+    if (selected.size() > size_t(kTableSize)) {
+        s.SerSelCount = 0;
+        ShowTooManyFiles(s);
+        return;
+    }
+    s.SerSelCount = int32_t(selected.size());
+    std::string edit;
+    for (size_t i = 0; i < selected.size(); ++i) {
+        s.SerSelNames[i] = selected[i];
+        edit += selected[i] + "; ";
+    }
+    s.ui.SetRemoteSelectionText(edit);
+}
+
+void BitBtn3Click(Session& s) {
+    if (s.Connected) SerRefreshAll(s);
+}
+
+}  // namespace corvane::remote

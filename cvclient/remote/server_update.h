@@ -1,0 +1,19 @@
+// Replacing the server program: upload the new file (under a temporary name unless caching is
+// off), have the server put it in place, stop the server.
+#pragma once
+
+#include <string>
+
+#include "cvclient/remote/session.h"
+
+namespace corvane::remote {
+
+// 0 on success; 15 port closed; -1 name longer than 12 characters; the transport code of the
+// drive or directory change; 22 source unreadable; 25 no room; the failing transfer's code.
+// source is a local path, destination a remote one (C:\ or C:\SERVER).
+int UpdateSerFile(Session& s, const std::string& source, const std::string& destination);
+
+// The name after the last "/" or "\" of a local path (all of it without one).
+std::string LocalFileName(const std::string& path);
+
+}  // namespace corvane::remote

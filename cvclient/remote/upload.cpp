@@ -1,0 +1,232 @@
+#include "cvclient/remote/upload.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+#include "cvclient/link/exchange.h"
+#include "cvclient/link/local_file.h"
+#include "cvclient/remote/listing.h"
+#include "protocol/code_pages.h"
+#include "protocol/crc32.h"
+#include "protocol/hex_field.h"
+#include "protocol/result_codes.h"
+
+namespace corvane::remote {
+namespace {
+
+constexpr uint8_t kUpload = 3;
+constexpr uint8_t kOpenForWriting = 0x01;
+constexpr uint8_t kBlockData = 0x02;
+constexpr uint8_t kBlockHeader = 0x03;
+
+bool SameFirstByte(const std::string& flashDisk, const std::string& rootPath) {
+    return !flashDisk.empty() && !rootPath.empty() && flashDisk[0] == rootPath[0];
+}
+
+// What the failure report of one file is made of; a stage that never ran keeps -1.
+struct UploadStages {
+    bool portClosed = false;
+    bool fileUnreadable = false;
+    int localRead = -1;
+    int rawWrite = -1;
+    int send = -1;
+    uint8_t status = 0xFF;
+};
+
+// How an exchange of the upload ended.
+enum class Outcome {
+    Done,      // sent, read, low seven bits of the status byte 0
+    Damaged,   // the server asks for the block again (0x26)
+    Garbled,   // the answer did not arrive intact, or the server found the request damaged (19)
+    Refused,   // the send failed, or any other code of the server
+};
+
+// One exchange of the upload: request, the caller's work and pause, answer.
+class UploadExchange {
+public:
+    UploadExchange(Session& s, UploadStages& st) : s_(s), st_(st) {}
+
+    bool Send(uint8_t subfunction, std::string_view payload) {
+        st_.send = link::SendRequest(s_.port, kUpload, subfunction, payload);
+        return st_.send == 0;
+    }
+    Outcome Read(uint8_t subfunction) {
+        char data[kUploadBlock] = {};
+        uint32_t length = 0;
+        st_.status = 0xFF;
+        const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length, st_.status);
+        if (r != 0 || (st_.status & 0x3F) == rc::kChecksum) return Outcome::Garbled;
+        if ((st_.status & 0x7F) == 0) return Outcome::Done;
+        return (st_.status & 0x3F) == rc::kBlockDamaged ? Outcome::Damaged : Outcome::Refused;
+    }
+
+private:
+    Session& s_;
+    UploadStages& st_;
+};
+
+int FailureReport(Session& s, const UploadStages& st) {
+    auto show = [&s](int code) { s.ui.ShowTransferError(s.ReportError(code)); };
+    if (st.portClosed) show(rc::kPortNotOpen);
+    if (st.fileUnreadable) show(rc::kCannotOpenForRead);
+    if (st.localRead != 0) show(st.localRead);
+    if (st.rawWrite != 0) show(st.rawWrite);
+    if (st.send != 0) show(st.send);
+    if (st.status != 0) show(st.status);
+    if (s.CancelTransfer) show(rc::kTransferCancelled);
+    return rc::kCannotWrite;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std::string>& names) {
+    s.LocalSelNames.fill({});
+    if (names.size() > size_t(kTableSize)) {
+        s.LocalSelCount = 0;
+        ShowTooManyFiles(s);
+        return;
+    }
+    s.LocalSelCount = int32_t(names.size());
+    std::string edit;
+    for (size_t i = 0; i < names.size(); ++i) {
+        s.LocalSelNames[i] = names[i];
+        s.LocalSelPaths[i] = dir + "/" + names[i];
+        edit += names[i] + "; ";
+    }
+    s.ui.SetLocalSelectionText(edit);
+}
+
+std::string BatchLabel(int32_t done, int32_t total) {
+    return "Скопировано: " + std::to_string(done) + " из " + std::to_string(total);
+}
+
+std::string RateText(int32_t crcErrors, int32_t bytesPerSecond) {
+    return crcErrors != 0 ? "CRC Error: " + std::to_string(crcErrors)
+                          : "CPS: " + std::to_string(bytesPerSecond) + " B/s";
+}
+
+int CopyToSer(Session& s) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    const int32_t n = s.LocalSelCount;
+    if (n == 0) return 1;
+    s.ui.SetMultiFile(n != 1);
+    s.ui.SetBatchGauge(0, n);
+    for (int32_t i = 0; i < n; ++i) {
+        s.ui.SetBatchLabel(BatchLabel(i, n));
+        SendFileToSer(s, s.LocalSelPaths[size_t(i)], s.LocalSelNames[size_t(i)]);
+        s.ui.SetBatchGauge(i + 1, n);
+    }
+    s.ui.FinishProgress();
+    GetSerFileList(s);
+    return 0;
+}
+
+int SendFileToSer(Session& s, const std::string& localPath, const std::string& remoteName) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    s.CancelTransfer = false;
+    uint32_t blockSize = kUploadBlock;
+    const std::string name = Win2Dos(remoteName);
+    UploadStages st;
+    UploadExchange ex(s, st);
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(localPath.c_str(), "rb"));
+    if (!file) {
+        st.fileUnreadable = true;
+        return FailureReport(s, st);
+    }
+    const int64_t size = link::FileLength(file.get());
+    s.FlashTarget = SameFirstByte(s.FlashDisk1, s.SerRootPath) || SameFirstByte(s.FlashDisk2, s.SerRootPath);
+    if (!s.port.PortOpen) {
+        st.portClosed = true;
+        return FailureReport(s, st);
+    }
+    // The open is repeated when its answer came garbled, like the blocks below.
+    for (int garbled = 0;;) {
+        if (!ex.Send(kOpenForWriting, name)) return FailureReport(s, st);
+        const Outcome o = ex.Read(kOpenForWriting);
+        if (o == Outcome::Done) break;
+        if (o != Outcome::Garbled || ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
+    }
+
+    uint32_t count = 1;
+    if (size < int64_t(kUploadBlock)) blockSize = size > 0 ? uint32_t(size) : 0;
+    else count = uint32_t((size + kUploadBlock - 1) / kUploadBlock);
+
+    uint32_t blockNumber = 1;
+    int64_t bytesDone = 0;
+    s.CrcErrors = 0;
+    s.ui.BeginFile(localPath, int32_t(count));
+    std::array<uint8_t, kUploadBlock> block{};
+    // A repetition is counted and shown; false when the transfer is to end.
+    auto repeat = [&] {
+        ++s.CrcErrors;
+        s.ShowProgress({int32_t(blockNumber - 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
+        return !s.CancelTransfer;
+    };
+    for (;;) {
+        if (blockNumber == 1) std::fseek(file.get(), 0, SEEK_SET);
+        uint32_t n = blockSize;
+        st.localRead = link::ReadFileChunk(file.get(), block.data(), n);
+        if (st.localRead) return FailureReport(s, st);
+        blockSize = n;
+        const uint32_t crc = Crc32(block.data(), int32_t(n));
+        const std::string header = Hex8(n) + Hex8(blockNumber) + Hex8(count) + Hex8(crc);
+
+        float t = 0;
+        int garbled = 0;
+        // Header, then the data as often as the server reports it damaged. An answer that came
+        // garbled leaves open whether the server took the request, so the header is sent again
+        // (the server takes the same block number anew), a bounded number of times.
+        for (bool accepted = false; !accepted;) {
+            if (!ex.Send(kBlockHeader, header)) return FailureReport(s, st);
+            s.Sleep(10);
+            Outcome o = ex.Read(kBlockHeader);
+            if (o == Outcome::Garbled && ++garbled <= kMaxGarbledAnswers) {
+                if (!repeat()) return FailureReport(s, st);
+                continue;
+            }
+            if (o != Outcome::Done) return FailureReport(s, st);
+            for (;;) {
+                if (!ex.Send(kBlockData, "")) return FailureReport(s, st);
+                s.Sleep(15);
+                s.blockClock.Measure(1);
+                st.rawWrite = s.port.WritePort(block.data(), n);
+                t = s.blockClock.Measure(2);
+                if (s.FlashTarget) s.Sleep(200);
+                if (st.rawWrite) {
+                    s.ReportError(st.rawWrite);
+                    return FailureReport(s, st);
+                }
+                s.Sleep(count >= 2 && blockNumber >= count - 1 ? 50 : 15);
+                o = ex.Read(kBlockData);
+                if (o == Outcome::Done) {
+                    accepted = true;
+                    break;
+                }
+                if (o == Outcome::Garbled && ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
+                if (o == Outcome::Refused) return FailureReport(s, st);
+                if (!repeat()) return FailureReport(s, st);
+                if (o == Outcome::Garbled) break;
+            }
+        }
+        bytesDone += n;
+        s.BytesPerSecond = t != 0 ? int32_t(float(n) / t) : 0;
+        s.ShowProgress({int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
+        if (s.CancelTransfer) return FailureReport(s, st);
+        if (blockNumber == count) {
+            file.reset();
+            s.ui.FinishProgress();
+            return 0;
+        }
+        ++blockNumber;
+    }
+}
+
+}  // namespace corvane::remote

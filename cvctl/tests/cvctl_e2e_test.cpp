@@ -1,0 +1,295 @@
+// cvctl against cvserver over a pseudo-terminal: every command, its output, the files the
+// server ends up with, the requests it logged, exit statuses, Ctrl-C and the handshake bound.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+#include "cvserver/tests/server_test_util.h"
+
+namespace corvane::cvctl {
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::testing::ReadFile;
+using corvane::testing::ServerSession;
+using corvane::testing::ServerSetup;
+using corvane::testing::WriteFile;
+using Lines = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+    int status = -1;  // exit status, -1 when it did not end by itself
+    std::string out;
+    std::string err;
+};
+
+// Runs cvctl with args, input on its standard input (then closed). interruptWhen, if given, is
+// asked every 20 ms; once it says so, SIGINT goes to cvctl.
+Outcome Cvctl(const std::vector<std::string>& args, const std::string& input = "",
+              const std::function<bool()>& interruptWhen = {}, bool stderrTerminal = false, int timeoutMs = 60000) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return {};
+    // Standard error on a pseudo-terminal: the master end is read like a pipe.
+    if (stderrTerminal ? openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0 : pipe(err) != 0) return {};
+    const std::string bin = corvane::testing::BinPath("cvctl");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) ADD_FAILURE() << "stdin";
+    close(in[1]);
+    Outcome r;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool interrupted = false;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && Clock::now() < deadline) {
+        if (interruptWhen && !interrupted && interruptWhen()) {
+            kill(pid, SIGINT);
+            interrupted = true;
+        }
+        if (poll(fds, 2, 20) <= 0) continue;
+        for (int i = 0; i < 2; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                (i == 0 ? r.out : r.err).append(buf, size_t(n));
+            } else {  // end of file, or EIO of a terminal whose other end has gone
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    if (open > 0) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (open == 0 && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    close(out[0]);
+    close(err[0]);
+    return r;
+}
+
+class CvctlE2E : public ::testing::Test {
+public:
+    void Start(ServerSetup setup = {}) {
+        ASSERT_TRUE(server.Start(setup)) << server.Error();
+        // cvctl opens COM1 itself: the fixture's own client lets go of it.
+        server.Port().ClosePort();
+        work = server.Root() / "local";
+        fs::create_directories(work);
+    }
+    // cvctl on COM1 with the fixture's read time-out; the first call makes the handshake.
+    Outcome Go(std::vector<std::string> args, const std::string& input = "", const std::function<bool()>& when = {}) {
+        std::vector<std::string> all{"--port", "COM1", "--timeout", "200"};
+        if (connected) all.push_back("--no-handshake");
+        connected = true;
+        all.insert(all.end(), args.begin(), args.end());
+        return Cvctl(all, input, when);
+    }
+    Lines In(size_t from = 0) {
+        Lines out;
+        const auto log = server.Log();
+        for (size_t i = from; i < log.size(); ++i)
+            if (log[i].kind == "IN") out.push_back(log[i].rest);
+        return out;
+    }
+    size_t LogSize() { return server.Log().size(); }
+
+    ServerSession server;
+    fs::path work;
+    bool connected = false;
+};
+
+TEST_F(CvctlE2E, BrowsingAndFileCommands) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    fs::create_directories(server.Drive('C') / "DOS");
+    WriteFile(server.Drive('C') / "DOS" / "README.TXT", std::string(500, 'r'));
+    const std::string content = corvane::testing::RandomBytes(3000, 1);
+    WriteFile(work / "Отчет.BIN", content);
+
+    Outcome r = Go({"drives", "+", "drive", "A", "+", "drive", "C", "+", "ls", "+", "cd", "DOS", "+", "ls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string free = r.out.substr(11, r.out.find('\n') - 11);
+    EXPECT_GT(std::stoull(free), 0u);
+    EXPECT_EQ(r.out, "C: *  free " + free + "\nA:\nDOS\\\nREADME.TXT\t500\n");
+    EXPECT_EQ(In(), (Lines{"05 06 \"\"", "05 05 \"\"", "05 04 \"\"", "05 0B \"A\"", "05 0C \"\"", "05 0B \"C\"",
+                           "05 0C \"\"", "05 07 \"02\"", "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\"",
+                           "05 0C \"DOS\\\\\"", "05 07 \"02\"", "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\""}));
+
+    r = Go({"put", (work / "Отчет.BIN").string(), "+", "mkdir", "SUB", "+", "mv", "Отчет.BIN", "Итог.BIN", "+",
+            "get", "Итог.BIN", (work / "back.bin").string(), "+", "mvdir", "SUB", "SUB2", "+", "ls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(server.Drive('C') / "DOS" / "Итог.BIN"), content);
+    EXPECT_EQ(ReadFile(work / "back.bin"), content);
+    EXPECT_TRUE(fs::is_directory(server.Drive('C') / "DOS" / "SUB2"));
+    EXPECT_EQ(r.out, "SUB2\\\nREADME.TXT\t500\nИтог.BIN\t3000\n");
+
+    r = Go({"rm", "Итог.BIN", "+", "rmdir", "SUB2", "+", "ls"});
+    EXPECT_EQ(r.out, "README.TXT\t500\n");
+    EXPECT_FALSE(fs::exists(server.Drive('C') / "DOS" / "Итог.BIN"));
+    EXPECT_FALSE(fs::exists(server.Drive('C') / "DOS" / "SUB2"));
+}
+
+TEST_F(CvctlE2E, CopyAndCutWithTheSizeOfTheLastListing) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    fs::create_directories(server.Drive('C') / "DOS");
+    WriteFile(server.Drive('C') / "DOS" / "A.TXT", std::string(2000, 'a'));
+    size_t mark = LogSize();
+    Outcome r = Go({"cd", "DOS", "+", "ls", "+", "cp", "C:\\DOS\\A.TXT", "C:\\A.TXT", "+", "cut", "C:\\DOS\\A.TXT",
+                "C:\\B.TXT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(server.Drive('C') / "A.TXT"), std::string(2000, 'a'));
+    EXPECT_EQ(ReadFile(server.Drive('C') / "B.TXT"), std::string(2000, 'a'));
+    EXPECT_FALSE(fs::exists(server.Drive('C') / "DOS" / "A.TXT"));
+    const Lines in = In(mark);
+    EXPECT_NE(std::find(in.begin(), in.end(), "09 13 \"C:\\\\DOS\\\\A.TXT;C:\\\\A.TXT\""), in.end());
+    EXPECT_NE(std::find(in.begin(), in.end(), "09 14 \"C:\\\\DOS\\\\A.TXT;C:\\\\B.TXT\""), in.end());
+
+    // Without a listing of its directory the size is unknown: refused, exit status 1.
+    r = Go({"cp", "C:\\A.TXT", "C:\\C.TXT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Хм. Размер файла не определен."), std::string::npos);
+    EXPECT_NE(r.err.find("Ошибка. Нет места на диске для выполнения операции copy-cut-paste!"), std::string::npos);
+    EXPECT_FALSE(fs::exists(server.Drive('C') / "C.TXT"));
+}
+
+TEST_F(CvctlE2E, AttribRunAndTrace) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WriteFile(server.Drive('C') / "F.TXT", "f");
+    Outcome r = Go({"drive", "C", "+", "attrib", "F.TXT", "+H", "+a", "+", "attrib", "F.TXT", "+", "run", "true"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A new file carries the archive bit.
+    EXPECT_EQ(r.out, "---A  F.TXT\n-H-A  F.TXT\n");
+    const Lines in = In();
+    EXPECT_NE(std::find(in.begin(), in.end(), "05 21 \"00000022F.TXT\""), in.end());
+    EXPECT_EQ(in.back(), "0A 1B \"true\"");
+
+    r = Go({"trace", "echo", "Привет", "+", "ls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Привет\r\nF.TXT\t1\n");
+
+    // Standard input reaches the program: it reads a line and ends.
+    r = Go({"trace", "head", "-n", "1"}, "Ввод\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Ввод\r\n"), std::string::npos) << r.out;
+}
+
+TEST_F(CvctlE2E, ProtectAndUnprotect) {
+    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().Args({"--flash", "A"})));
+    const size_t mark = LogSize();
+    Outcome r = Go({"drive", "A", "+", "protect", "+", "ls", "+", "unprotect", "+", "ls"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "READONLY\t0\n");
+    Lines requests;
+    for (const auto& l : In(mark))
+        if (l.rfind("05", 0) != 0) requests.push_back(l);
+    EXPECT_EQ(requests, (Lines{"0B 23 \"READONLY\"", "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\"",
+                               "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "0B 24 \"READONLY\""}));
+}
+
+TEST_F(CvctlE2E, UpdateServerThenStop) {
+    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().Args({"--stay"})));
+    fs::create_directories(server.Drive('C') / "SRV");
+    WriteFile(server.Drive('C') / "SRV" / "CV.EXE", "old");
+    WriteFile(work / "CV.EXE", "new server");
+    Outcome r = Go({"update-server", (work / "CV.EXE").string(), "C:\\SRV"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(server.Drive('C') / "SRV" / "CV.EXE"), "new server");
+    EXPECT_NE(r.err.find("Перезапустите сервер!"), std::string::npos);
+
+    // After the stop the server offers the handshake again (--stay): a new session makes it.
+    connected = false;
+    WriteFile(work / "CV.EXE", "direct");
+    r = Go({"update-server", (work / "CV.EXE").string(), "C:\\SRV", "--direct"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(server.Drive('C') / "SRV" / "CV.EXE"), "direct");
+    EXPECT_NE(In().end()[-2].find("03"), std::string::npos);
+
+    connected = false;
+    r = Go({"stop"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(corvane::testing::WaitFor([&] { return In().back() == "02 00 \"\""; }, 5000));
+}
+
+TEST_F(CvctlE2E, ExitStatusesAndReports) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Outcome r = Go({"drive", "C", "+", "rm", "NOSUCH.TXT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(" > Файл не существует!"), std::string::npos) << r.err;
+
+    r = Cvctl({"--port", "COM1", "frobnicate"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("usage: cvctl"), std::string::npos);
+
+    r = Go({"put", (work / "missing.bin").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Не могу открыть указанный файл на чтение!"), std::string::npos);
+}
+
+TEST_F(CvctlE2E, ProgressBarOnlyOnATerminal) {
+    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().Args({"--fault", "upload-crc=2:1"})));
+    WriteFile(work / "F.BIN", corvane::testing::RandomBytes(4000, 3));
+    Outcome r = Go({"drive", "C", "+", "put", (work / "F.BIN").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    r = Cvctl({"--port", "COM1", "--no-handshake", "--timeout", "200", "put", (work / "F.BIN").string(), "G.BIN"},
+              "", {}, true);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("\r" + (work / "F.BIN").string() + " [#######.......................] 1/4 blocks"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("4/4 blocks"), std::string::npos);
+}
+
+TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WriteFile(work / "BIG.BIN", corvane::testing::RandomBytes(200 * 1024, 2));
+    Go({"drive", "C"});
+    const size_t mark = LogSize();
+    const Outcome r = Go({"put", (work / "BIG.BIN").string(), "+", "ls"}, "", [&] {
+        size_t raw = 0;
+        const auto log = server.Log();
+        for (size_t i = mark; i < log.size(); ++i) raw += log[i].kind == "RAWIN";
+        return raw >= 3;
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Передача файла прервана!"), std::string::npos) << r.err;
+    // The rest of the command line does not run, and the server keeps no partial file.
+    for (const auto& l : In(mark)) EXPECT_NE(l.substr(0, 5), "05 07");
+    EXPECT_FALSE(fs::exists(server.Drive('C') / "BIG.BIN"));
+}
+
+TEST_F(CvctlE2E, HandshakeIsBounded) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(Go({"drive", "C"}).status, 0);
+    // The server serves frames now and offers no handshake: cvctl gives up in time.
+    const auto start = Clock::now();
+    const Outcome r = Cvctl({"--port", "COM1", "--handshake-timeout", "700", "ls"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no handshake"), std::string::npos);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
+}  // namespace corvane::cvctl
