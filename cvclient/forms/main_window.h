@@ -12,6 +12,8 @@
 #include "cvclient/link/port_operations.h"
 #include "cvclient/link/receive_pump.h"
 #include "cvclient/link/rx_ring.h"
+#include "cvclient/remote/remote_ui.h"
+#include "cvclient/remote/session.h"
 
 class QAction;
 class QComboBox;
@@ -40,7 +42,7 @@ class THS;
 class TIFN;
 class TPs;
 
-class TForm1 : public QMainWindow, public link::ReportSink {
+class TForm1 : public QMainWindow, public link::ReportSink, public remote::RemoteUi {
     Q_OBJECT
   public:
     TForm1();
@@ -114,6 +116,26 @@ class TForm1 : public QMainWindow, public link::ReportSink {
     void SerRefreshAll();
     // Filled in by the server self-update; until then "Обновить" does nothing more.
     void UpdateSerFile(const QString& source, const QString& destination);
+
+    // Remote tools (main_window_tools.cpp): run, trace, command line, attributes, flash disks.
+    void N9Click();
+    void N1Click();
+    void Edit3KeyPress(char key);
+    void N10Click();
+    void CreateAttrButtonClickSet();
+    void CreateAttrButtonClickCancel();
+    bool AttrSetPressed = false;
+    bool AttrCancelPressed = false;
+    void PopupMenu2Popup();
+    void FlashProtClick();
+    void FlashUnProtClick();
+    void SetReadOnlyMode(bool on);
+    // RemoteUi, the tools' share.
+    bool ShowAttrDialog(std::string& name, remote::AttrTicks& ticks) override;
+    void ShowConsole() override;
+    std::string SettingsText(remote::SettingsField field) const override;
+    void SetCommandEnabled(remote::Command command, bool enabled) override;
+    void SetCommandVisible(remote::Command command, bool visible) override;
 
     // Settings of the main window itself.
     bool IsLogoDisabled();
@@ -221,6 +243,10 @@ class TForm1 : public QMainWindow, public link::ReportSink {
     BitBtn* NewButton(QWidget* parent, const char* name, const QRect& place, int anchors,
                       const QString& hint);
     int BottomEdge() const;
+    void ConnectRemoteTools();
+    // True (with a beep) while an exchange runs: a command then starts nothing.
+    bool RefusedWhileBusy();
+    QAction* CommandItem(remote::Command command) const;
 
     link::ErrorReporter reporter_{this};
     link::PortOperations port_{reporter_};

@@ -39,6 +39,7 @@ TForm1::TForm1() {
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
     Hint1 = new HintSwitch(*this);
+    ConnectRemoteTools();
     // FormCreate
     SettingsReset = false;
     InitMainWindow();

@@ -2,6 +2,7 @@
 // Tests install their own answers, so nothing modal is ever left hanging.
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -17,6 +18,8 @@ class UserDialogs {
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // A file-open dialog without filter; empty when cancelled.
     virtual QString ChooseFileToOpen(QWidget* parent) = 0;
+    // The font dialog starting at font; false when cancelled, else font holds the choice.
+    virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;
 };
 
 // The dialogs in force: the real ones unless a test installed others.

@@ -23,10 +23,19 @@ class RecordingDialogs final : public UserDialogs {
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
     QString ChooseFileToOpen(QWidget*) override { return FileToOpen; }
+    // The font dialog answers with FontToChoose when it is set, else as cancelled.
+    bool ChooseFont(QWidget*, QFont& font) override {
+        ++FontDialogs;
+        if (!FontToChoose) return false;
+        font = *FontToChoose;
+        return true;
+    }
 
     QStringList Messages;
     QStringList Errors;
     QString FileToOpen;
+    std::optional<QFont> FontToChoose;
+    int FontDialogs = 0;
 };
 
 // A private registry file and device directory, the NT family unless asked otherwise, and the
