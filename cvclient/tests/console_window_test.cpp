@@ -13,6 +13,7 @@
 #include "cvclient/link/tests/pty_line.h"
 #include "cvclient/tests/client_test_support.h"
 #include "protocol/code_pages.h"
+#include "protocol/result_codes.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -64,6 +65,7 @@ class ConsoleWindowTest : public QObject {
     void clearAndFont();
     void closedWindowStopsPolling();
     void nothingGoesOutDuringAnExchange();
+    void traceWithPortClosed();
 };
 
 void ConsoleWindowTest::designState() {
@@ -294,6 +296,28 @@ void ConsoleWindowTest::nothingGoesOutDuringAnExchange() {
     QTRY_COMPARE_WITH_TIMEOUT(c.fe.Memo1->toPlainText(), QStringLiteral("waiting"), 5000);
     c.fe.HandleKey(TFe::kEscape);
     QCOMPARE(c.Received(1), std::string("\x1B"));
+}
+
+void ConsoleWindowTest::traceWithPortClosed() {
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(!m.PortOpen());
+    // Nothing selected: nothing happens, nothing is reported.
+    const QString before = m.StatusText();
+    m.N1->trigger();
+    QVERIFY(!m.Fe->isVisible());
+    QCOMPARE(m.StatusText(), before);
+    // The send fails and is reported; the console opens all the same and stays empty.
+    m.RemoteSession().SelectedSerItem = "HELLO.EXE";
+    m.N1->trigger();
+    QVERIFY(m.StatusText().endsWith(QStringLiteral(" > ") +
+                                    QString::fromStdString(corvane::ResultMessage(15))));
+    QVERIFY(m.Fe->isVisible());
+    QVERIFY(m.Fe->Running());
+    QTest::qWait(200);
+    QCOMPARE(m.Fe->Memo1->toPlainText(), QString());
+    m.Fe->close();
 }
 
 QTEST_MAIN(ConsoleWindowTest)

@@ -257,6 +257,7 @@ struct PanelSeen {
     QString noCaption;
     QRect noGeometry;
     int panelsAfterSecondCommand = 0;
+    bool rescued = false;
 };
 
 // Runs "Атрибуты" and, while its panel waits, reads it and lets act() answer it. The panel is
@@ -293,10 +294,14 @@ PanelSeen RunAttributes(TForm1& m, const std::function<void(QListWidget&)>& act)
             int(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).size());
         act(*box);
     });
-    // Whatever went wrong above, the wait ends.
-    QTimer::singleShot(0, &m, [&] {
-        if (!m.AttrSetPressed) m.CreateAttrButtonClickCancel();
+    // Whatever went wrong above, the wait ends; a test that needed this fails.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, &m, [&] {
+        seen.rescued = true;
+        m.CreateAttrButtonClickCancel();
     });
+    rescue.start(10000);
     m.N10->trigger();
     return seen;
 }
@@ -340,6 +345,7 @@ void ToolsTest::attributes() {
     QCOMPARE(seen.noCaption, QStringLiteral("Нет"));
     QCOMPARE(seen.noGeometry, QRect(75, 90, 40, 25));
     QCOMPARE(seen.panelsAfterSecondCommand, 1);
+    QVERIFY(!seen.rescued);
     QVERIFY(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).isEmpty());
     auto sent = b.RequestsSince(mark);
     QVERIFY(sent.size() >= 3);
@@ -382,6 +388,19 @@ void ToolsTest::attributes() {
     QVERIFY(b.SelectFile(QStringLiteral("G.TXT")));
     seen = RunAttributes(m, [](QListWidget& box) { Press(box, "AttrCancel"); });
     QCOMPARE(seen.ticks, (QList<bool>{false, false, false, false}));
+    QVERIFY(!seen.rescued);
+
+    // Closing the main window under the panel ends it as "Нет" does; the exit sequence's stop
+    // request is all that follows the get.
+    QVERIFY(b.SelectFile(QStringLiteral("F.TXT")));
+    mark = b.Requests().size();
+    seen = RunAttributes(m, [&](QListWidget&) { m.close(); });
+    QVERIFY(seen.shown);
+    QVERIFY(!seen.rescued);
+    QVERIFY(!m.AttrSetPressed);
+    QVERIFY(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).isEmpty());
+    QTRY_COMPARE(b.RequestsSince(mark),
+                 (std::vector<std::string>{"05 22 \"F.TXT\"", "02 00 \"\""}));
 }
 
 void ToolsTest::flashProtection() {
