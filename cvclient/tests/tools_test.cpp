@@ -245,6 +245,7 @@ struct PanelSeen {
     QWidget* parent = nullptr;
     QRect geometry;
     QColor colour;
+    QColor fieldColour;
     QStringList captions;
     QList<bool> ticks;
     QRect fieldGeometry;
@@ -270,7 +271,9 @@ PanelSeen RunAttributes(TForm1& m, const std::function<void(QListWidget&)>& act)
         seen.shown = box->isVisible();
         seen.parent = box->parentWidget();
         seen.geometry = box->geometry();
-        seen.colour = box->palette().color(QPalette::Base);
+        seen.colour = box->viewport()->palette().color(QPalette::Base);
+        seen.fieldColour =
+            box->findChild<QLineEdit*>(QStringLiteral("AttrName"))->palette().color(QPalette::Base);
         for (int i = 0; i < box->count(); ++i) {
             seen.captions << box->item(i)->text();
             seen.ticks << (box->item(i)->checkState() == Qt::Checked);
@@ -331,6 +334,7 @@ void ToolsTest::attributes() {
     QCOMPARE(seen.geometry, QRect(m.GroupBox2->x() + list.x() + list.width() - 121 - 3,
                                   m.GroupBox2->y() + list.y() + list.height() - 118 - 3, 121, 118));
     QCOMPARE(seen.colour, QColor(0x80, 0x80, 0x80));
+    QCOMPARE(seen.fieldColour, m.Edit3->palette().color(QPalette::Base));
     QCOMPARE(seen.captions,
              (QStringList{QStringLiteral("Только для чтения"), QStringLiteral("Скрытый"),
                           QStringLiteral("Системный"), QStringLiteral("Архив")}));
