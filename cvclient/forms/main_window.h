@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 
@@ -25,6 +26,7 @@ class QMenu;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace corvane::client {
 
@@ -44,6 +46,11 @@ class TPs;
 
 class TForm1 : public QMainWindow, public link::ReportSink, public remote::RemoteUi {
     Q_OBJECT
+    // The link and the remote session come first: members below refer to them.
+    link::ErrorReporter reporter_{this};
+    link::PortOperations port_{reporter_};
+    remote::Session session_{port_, *this};
+
   public:
     TForm1();
     ~TForm1() override;
@@ -57,8 +64,8 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     TFe* Fe = nullptr;
     TFpr* Fpr = nullptr;
 
-    // Connection and program state.
-    bool Connected = false;
+    // Connection and program state. Connected is the remote session's flag.
+    bool& Connected = session_.Connected;
     int32_t ConfiguredBaud = 115200;
     bool IsWindowsNT = true;
     bool ShowLogo = true;
@@ -106,16 +113,83 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void EnableWorkPanels();
     void FormClose();
     // Process pending events, sleep, process pending events again.
-    void Delay(int ms);
+    void Delay(int ms) override;
     // Menu "Опции" / "Настройки", and "O...".
     void N3Click();
     void O1Click();
 
-    // Filled in by the remote panel: reads drive list, root, tree and file list again. Until the
-    // remote layer is wired in, connecting leaves the remote panel empty.
+    // The full refresh of the remote panel: drive list, root, tree and file list.
     void SerRefreshAll();
-    // Filled in by the server self-update; until then "Обновить" does nothing more.
-    void UpdateSerFile(const QString& source, const QString& destination);
+    // Replaces the server program (settings window, "Обновить"); the remote layer's result.
+    int UpdateSerFile(const QString& source, const QString& destination);
+
+    // --- Remote and local panels, file operations, transfers --------------------------------
+    // The session of the remote operations, with the settings that it copies from the window.
+    remote::Session& RemoteSession();
+    // An exchange, a transfer or a handshake is running: commands that would start another
+    // one do nothing.
+    bool Busy() const;
+    void SDriveBoxChange();
+    void SDriveBoxDblClick();
+    void SDLChange(QTreeWidgetItem* node);
+    void SDLDblClick();
+    // In-place renames; false when the label keeps its old text.
+    bool SDLEdited(QTreeWidgetItem* node, const QString& text);
+    bool SFLEdited(QTreeWidgetItem* item, const QString& text);
+    void SFLChange(QTreeWidgetItem* item);
+    void SFLClick();
+    void BitBtn3Click();
+    void C1Click();
+    void N4Click();
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N8Click();
+    void FileListBox1Click();
+    void FileListBox1DblClick();
+    void BitBtn5Click();
+    void bbCopyClick();
+    void bbCopyFromClick();
+
+    // RemoteUi over the widgets (main_window_remote.cpp, main_window_transfers.cpp).
+    remote::MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
+                                      remote::MessageIcon icon,
+                                      remote::MessageButtons buttons) override;
+    void SetMultiFile(bool several) override;
+    void SetBatchLabel(const std::string& text) override;
+    void SetBatchGauge(int32_t progress, int32_t maximum) override;
+    void BeginFile(const std::string& fileName, int32_t blocksTotal) override;
+    void ShowProgress(const remote::BlockProgress& progress) override;
+    void FinishProgress() override;
+    void ShowTransferError(const std::string& reportText) override;
+    void ProcessEvents() override;
+    void Sleep(int ms) override;
+    void ClearDriveBox() override;
+    void AddDriveItem(const std::string& letter) override;
+    std::string DriveBoxText() const override;
+    void SetDriveBoxText(const std::string& text) override;
+    std::string PathLabel() const override;
+    void SetPathLabel(const std::string& text) override;
+    void ClearTree() override;
+    remote::NodeId AddTreeNode(remote::NodeId parent, const std::string& text) override;
+    std::string NodeText(remote::NodeId node) const override;
+    remote::NodeId NodeParent(remote::NodeId node) const override;
+    bool NodeHasChildren(remote::NodeId node) const override;
+    void DeleteNodeChildren(remote::NodeId node) override;
+    void SetNodePicture(remote::NodeId node, int picture) override;
+    void ExpandNode(remote::NodeId node) override;
+    void SetTreeSorted(bool sorted) override;
+    void ClearFileList() override;
+    void AddFileItem(const std::string& name, const std::string& sizeText) override;
+    void SetFileListSorted(bool sorted) override;
+    void SetFileListHint(const std::string& hint) override;
+    void SetRemoteSelectionText(const std::string& text) override;
+    void SetLocalSelectionText(const std::string& text) override;
+    std::string LocalDirectory() const override;
+    void RefreshLocalFiles() override;
+    std::string ShowNamePrompt() override;
+    bool DisableCacheChecked() const override;
+    void CloseSettingsWindow() override;
 
     // Remote tools (main_window_tools.cpp): run, trace, command line, attributes, flash disks.
     void N9Click();
@@ -225,7 +299,7 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
 
     // ReportSink: the log exists once the About window does.
     void AppendLog(const std::string& text) override;
-    void ShowStatus(const std::string& text) override;
+    void ShowStatus(const std::string& text) override;  // also RemoteUi's
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -243,14 +317,21 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     BitBtn* NewButton(QWidget* parent, const char* name, const QRect& place, int anchors,
                       const QString& hint);
     int BottomEdge() const;
+    void ConnectRemotePanel();
+    void ConnectLocalPanel();
+    // The tree node behind a handle, or nullptr for a handle of a node that is gone.
+    QTreeWidgetItem* SerNode(remote::NodeId node) const;
+    void ForgetSerNodes(QTreeWidgetItem* item);
     void ConnectRemoteTools();
     // True (with a beep) while an exchange runs: a command then starts nothing.
     bool RefusedWhileBusy();
     QAction* CommandItem(remote::Command command) const;
 
-    link::ErrorReporter reporter_{this};
-    link::PortOperations port_{reporter_};
     link::ReceivePump pump_{port_, RxRing};
+    // Tree nodes handed out as handles and still in the tree.
+    QSet<QTreeWidgetItem*> serNodes_;
+    // The drive box text the remote panel last showed, put back when a pick is refused.
+    QString shownDriveText_;
 };
 
 }  // namespace corvane::client

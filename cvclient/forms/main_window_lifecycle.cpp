@@ -21,15 +21,12 @@
 #include "cvclient/forms/settings_window.h"
 #include "cvclient/forms/splash_window.h"
 #include "cvclient/forms/window_helpers.h"
-#include "cvclient/link/exchange.h"
+#include "cvclient/remote/connection.h"
 #include "platform/sysinfo/sysinfo.h"
 
 namespace corvane::client {
 namespace {
 
-// The stop request's subfunction is not looked at by the server; this is the value sent.
-constexpr uint8_t kStopFunction = 2;
-constexpr uint8_t kStopSubfunction = 0;
 constexpr int kPortBufferDesign = 8192;
 constexpr int kWorkPanelsSettleMs = 2000;
 
@@ -38,6 +35,8 @@ constexpr int kWorkPanelsSettleMs = 2000;
 TForm1::TForm1() {
     setObjectName(QStringLiteral("Form1"));
     CreateControls();
+    ConnectRemotePanel();
+    ConnectLocalPanel();
     Hint1 = new HintSwitch(*this);
     ConnectRemoteTools();
     // FormCreate
@@ -104,6 +103,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::BitBtn1Click() {
+    // The port stays as it is under a running exchange.
+    if (Busy()) return;
     if (PortOpen()) {
         // Closing leaves the caption as it is.
         port_.ClosePort();
@@ -113,21 +114,21 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::BitBtn2Click() {
-    // One handshake at a time: a second one would interleave its tokens with the first.
-    if (HS->Running()) return;
+    // One handshake at a time, and none during an exchange: their bytes would interleave.
+    if (Busy()) return;
     HS->Backdrop = PrepareChildForm(HS);
     HS->show();
     HS->StartHandshake();
 }
 
 void TForm1::BitBtn4Click() {
+    if (Busy()) return;
     StopServer();
     SetStatusText(QStringLiteral("Сервер остановлен"));
 }
 
 void TForm1::StopServer() {
-    if (int r = link::SendRequest(port_, kStopFunction, kStopSubfunction, {})) ReportError(r);
-    Connected = false;
+    remote::StopServer(RemoteSession());
 }
 
 void TForm1::EnableWorkPanels() {
@@ -143,10 +144,6 @@ void TForm1::EnableWorkPanels() {
     std::this_thread::sleep_for(std::chrono::milliseconds(kWorkPanelsSettleMs));
     SerRefreshAll();
 }
-
-void TForm1::SerRefreshAll() {}
-
-void TForm1::UpdateSerFile(const QString&, const QString&) {}
 
 void TForm1::FormClose() {
     // A handshake still waiting would keep its own event loop running after the window is gone.
@@ -216,6 +213,13 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Closed during a transfer: the transfer is cancelled and the window stays, so that the
+    // exit sequence's stop request does not cross the transfer's requests.
+    if (session_.Busy()) {
+        session_.CancelTransfer = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     QCoreApplication::quit();

@@ -1,13 +1,35 @@
 #include "cvclient/forms/progress_window.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
+#include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
+#include "cvclient/forms/main_window.h"
+#include "cvclient/forms/window_helpers.h"
+#include "cvclient/remote/upload.h"
 
 namespace corvane::client {
+namespace {
+
+constexpr int kBatchRowHeight = 40;
+constexpr int kFrameMargin = 10;  // the window's height less its frame's
+constexpr int kFadeTickMs = 10;
+constexpr int kHideDelayMs = 1000;
+const QColor kFileBarColour(0, 128, 0);
+const QColor kBatchBarColour(0, 0, 255);
+
+template <typename W>
+W* Named(W* w, const char* name) {
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+}  // namespace
 
 TFsf::TFsf(TForm1& main) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), main_(main) {
     setObjectName(QStringLiteral("Fsf"));
@@ -16,31 +38,104 @@ TFsf::TFsf(TForm1& main) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(pal);
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
     GroupBox1->setGeometry(8, 4, 396, 150);
-    Label1 = new QLabel(GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = Named(new QLabel(GroupBox1), "Label1");
     Label1->setGeometry(14, 10, 368, 17);
-    CGauge1 = new QProgressBar(GroupBox1);
-    CGauge1->setObjectName(QStringLiteral("CGauge1"));
+    CGauge1 = Named(new BarGauge(GroupBox1), "CGauge1");
     CGauge1->setGeometry(14, 30, 368, 25);
-    Label2 = new QLabel(GroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = Named(new QLabel(GroupBox1), "Label2");
     Label2->setGeometry(14, 62, 180, 17);
-    Label3 = new QLabel(GroupBox1);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = Named(new QLabel(GroupBox1), "Label3");
     Label3->setGeometry(202, 62, 180, 17);
     Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    CGauge2 = new QProgressBar(GroupBox1);
-    CGauge2->setObjectName(QStringLiteral("CGauge2"));
+    CGauge2 = Named(new BarGauge(GroupBox1), "CGauge2");
     CGauge2->setGeometry(14, 82, 368, 25);
-    BitBtn1 = new BitBtn(GroupBox1);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1 = Named(new BitBtn(GroupBox1), "BitBtn1");
     BitBtn1->setText(QStringLiteral("Отмена"));
     BitBtn1->setGeometry(153, 116, 89, 25);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(BitBtn1, &QPushButton::clicked, this, &TFsf::BitBtn1Click);
+    Timer1 = Named(new QTimer(this), "Timer1");
+    connect(Timer1, &QTimer::timeout, this, &TFsf::GoOff);
+    FormCreate();
+}
+
+void TFsf::FormCreate() {
+    Label1->clear();
+    Label2->clear();
+    Label3->clear();
+    Label2->hide();
+    CGauge2->hide();
+    FullHeight = height();
+    ButtonTop = BitBtn1->y();
+    SetMultiFile(false);
+    FadeLevel = 255;
+    setWindowOpacity(1.0);
+}
+
+void TFsf::SetMultiFile(bool several) {
+    Label2->setVisible(several);
+    CGauge2->setVisible(several);
+    const int lower = several ? 0 : kBatchRowHeight;
+    resize(width(), FullHeight - lower);
+    BitBtn1->move(BitBtn1->x(), ButtonTop - lower);
+    // The frame follows the window's height.
+    GroupBox1->resize(GroupBox1->width(), height() - kFrameMargin);
+}
+
+void TFsf::BeginFile() {
+    // One backdrop at a time, also across the files of a batch.
+    ReleaseBackdrop(Backdrop);
+    Backdrop = main_.PrepareChildForm(this);
+    Timer1->stop();
+    FadeLevel = 255;
+    setWindowOpacity(1.0);
+    show();
+    Label1->setText(QStringLiteral("Копирую: ") + FileName);
+    CGauge1->SetMaxValue(BlocksTotal);
+    CGauge1->SetProgress(0);
+    CGauge1->SetForeColor(kFileBarColour);
+    CGauge2->SetForeColor(kBatchBarColour);
+    repaint();
+}
+
+void TFsf::ShowProgress() {
+    CGauge1->SetProgress(BlocksDone);
+    const remote::Session& s = main_.RemoteSession();
+    Label3->setText(QString::fromStdString(remote::RateText(s.CrcErrors, s.BytesPerSecond)));
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void TFsf::Finish() {
+    repaint();
+    if (main_.IsWindowsNT) {
+        Timer1->start(kFadeTickMs);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHideDelayMs));
+    hide();
+}
+
+void TFsf::GoOff() {
+    if (FadeLevel < 1) {
+        Timer1->stop();
+        ReleaseBackdrop(Backdrop);
+        hide();
+        return;
+    }
+    setWindowOpacity(FadeLevel / 255.0);
+    --FadeLevel;
+}
+
+void TFsf::BitBtn1Click() {
+    main_.RemoteSession().CancelTransfer = true;
+    Finish();
+}
+
+void TFsf::ShowError(const QString& reportText) {
+    Label1->setText(reportText);
+    repaint();
 }
 
 }  // namespace corvane::client

@@ -338,6 +338,8 @@ std::optional<int32_t> TPs::TimeoutFieldValue() {
 }
 
 void TPs::cbPortChange() {
+    // The port is not reopened under a running exchange.
+    if (main_.Busy()) return;
     const auto n = SelectedPortNumber();
     if (!n) return;
     main_.Port().PortNumber = *n;
@@ -345,6 +347,7 @@ void TPs::cbPortChange() {
 }
 
 void TPs::cbBaudChange() {
+    if (main_.Busy()) return;
     const auto baud = NumberOrError(cbBaud->currentText());
     if (!baud) return;
     for (size_t i = 0; i < BaudRates.size(); ++i) {
@@ -368,6 +371,7 @@ void TPs::bbOpenClick() {
 }
 
 void TPs::bbEchoClick() {
+    if (main_.Busy()) return;
     if (main_.RunEchoTest()) bbEcho->setText(QStringLiteral("Ok"));
 }
 

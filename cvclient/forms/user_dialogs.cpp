@@ -24,6 +24,13 @@ class QtDialogs final : public UserDialogs {
         if (ok) font = chosen;
         return ok;
     }
+    bool Ask(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon,
+             bool withCancel) override {
+        QMessageBox box(icon, caption, text,
+                        withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                        parent);
+        return box.exec() == QMessageBox::Ok;
+    }
 };
 
 QtDialogs& RealDialogs() {

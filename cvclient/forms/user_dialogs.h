@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMessageBox>
 #include <QString>
 
 class QWidget;
@@ -20,6 +21,9 @@ class UserDialogs {
     virtual QString ChooseFileToOpen(QWidget* parent) = 0;
     // The font dialog starting at font; false when cancelled, else font holds the choice.
     virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;
+    // A box with a caption and an icon, with OK alone or OK and Cancel; true for OK.
+    virtual bool Ask(QWidget* parent, const QString& text, const QString& caption,
+                     QMessageBox::Icon icon, bool withCancel) = 0;
 };
 
 // The dialogs in force: the real ones unless a test installed others.

@@ -30,12 +30,22 @@ class RecordingDialogs final : public UserDialogs {
         font = *FontToChoose;
         return true;
     }
+    bool Ask(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon icon,
+             bool withCancel) override {
+        Asked << caption + QStringLiteral(" | ") + text;
+        AskedIcons << icon;
+        return !withCancel || AskAnswer;
+    }
 
     QStringList Messages;
     QStringList Errors;
     QString FileToOpen;
     std::optional<QFont> FontToChoose;
     int FontDialogs = 0;
+    // Boxes with a caption, as "caption | text", and the answer to those with Cancel.
+    QStringList Asked;
+    QList<QMessageBox::Icon> AskedIcons;
+    bool AskAnswer = true;
 };
 
 // A private registry file and device directory, the NT family unless asked otherwise, and the

@@ -1,0 +1,106 @@
+#include "cvclient/tests/board_client.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <fstream>
+#include <sstream>
+
+#include "cvclient/forms/bit_button.h"
+#include "cvclient/forms/file_system_controls.h"
+#include "cvclient/forms/main_window.h"
+
+namespace corvane::client::testing {
+
+namespace fs = std::filesystem;
+
+bool BoardClient::Start(const std::vector<std::string>& serverArgs) {
+    fs::create_directories(Drive('C'));
+    fs::create_directories(Drive('A'));
+    fs::create_directories(Local());
+    std::vector<std::string> args{"--pty",      "--link",
+                                  "COM1",       "--drive",
+                                  "C=" + Drive('C').string(), "--drive",
+                                  "A=" + Drive('A').string(), "--burst-gap",
+                                  "500",        "--log",
+                                  (dir() / "server.log").string()};
+    args.insert(args.end(), serverArgs.begin(), serverArgs.end());
+    if (!server.Start(corvane::testing::BinPath("cvserver"), args)) return false;
+    if (!server.ReadLine(10000)) return false;
+    forms = CreateForms();
+    Main().DirectoryListBox1->SetDirectory(QString::fromStdString(Local().string()));
+    return ShowMain(*forms);
+}
+
+bool BoardClient::Connect() {
+    Main().BitBtn2->click();
+    return QTest::qWaitFor(
+        [this] { return Main().StatusText() == QStringLiteral("Хендшейк установлен!"); }, 30000);
+}
+
+fs::path BoardClient::Drive(char letter) const {
+    return dir() / std::string(1, char(letter - 'A' + 'a'));
+}
+
+QStringList BoardClient::LogText() const {
+    QFile f(QString::fromStdString((dir() / "server.log").string()));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+int BoardClient::LogLines() const {
+    return int(LogText().size());
+}
+
+QStringList BoardClient::Requests(int from) const {
+    QStringList out;
+    const QStringList lines = LogText();
+    for (int i = from; i < lines.size(); ++i) {
+        // "HH:MM:SS.mmm IN 05 07 \"02\""
+        const QString rest = lines[i].section(QLatin1Char(' '), 1);
+        if (rest.startsWith(QStringLiteral("IN "))) out << rest.mid(3);
+    }
+    return out;
+}
+
+QStringList BoardClient::TreeTexts() const {
+    QStringList out;
+    for (int i = 0; i < Main().SDL->topLevelItemCount(); ++i) out << Main().SDL->topLevelItem(i)->text(0);
+    return out;
+}
+
+QStringList BoardClient::FileRows() const {
+    QStringList out;
+    for (int i = 0; i < Main().SFL->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = Main().SFL->topLevelItem(i);
+        out << item->text(0) + QLatin1Char('|') + item->text(1);
+    }
+    return out;
+}
+
+QStringList BoardClient::LocalFiles() const {
+    QStringList out;
+    for (int i = 0; i < Main().FileListBox1->count(); ++i) out << Main().FileListBox1->item(i)->text();
+    return out;
+}
+
+void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace corvane::client::testing

@@ -1,0 +1,57 @@
+// The client against a board: cvserver on a pseudo-terminal linked as COM1, serving two
+// folders of the test as drives C: and A:, and the client's windows on a private registry, with
+// a local working folder for the left panel.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cvclient/forms/client_forms.h"
+#include "cvclient/tests/client_test_support.h"
+#include "cvserver/tests/child_process.h"
+
+namespace corvane::client::testing {
+
+class BoardClient {
+  public:
+    explicit BoardClient(bool ntFamily = true) : env(ntFamily) {}
+
+    // Makes the drive folders and the local folder, starts the server with the extra
+    // arguments, creates the windows and shows the main window. False on a failure.
+    bool Start(const std::vector<std::string>& serverArgs = {});
+    // Presses "Установить связь " and waits until the panels are filled.
+    bool Connect();
+
+    TForm1& Main() const { return *forms->Form1; }
+    std::filesystem::path Drive(char letter) const;  // <dir>/c for 'C'
+    std::filesystem::path Local() const { return dir() / "local"; }
+    // The requests the server took in, as "05 07 \"02\"", from the log line number `from` on.
+    QStringList Requests(int from = 0) const;
+    int LogLines() const;
+
+    // The remote panel as the user sees it.
+    QStringList TreeTexts() const;                 // top-level nodes in order
+    QStringList FileRows() const;                  // "name|size" in order
+    QStringList LocalFiles() const;
+
+    TestEnvironment env;
+    corvane::testing::ChildProcess server;
+    std::unique_ptr<ClientForms> forms;
+
+  private:
+    std::filesystem::path dir() const { return env.Dir().toStdString(); }
+    QStringList LogText() const;
+};
+
+// A double-click as a user makes it: a click, then the second press.
+void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+}  // namespace corvane::client::testing

@@ -1,0 +1,277 @@
+// Transfers as the user starts them: the progress window on its own, then against cvserver an
+// upload of two files with the first cancelled (and the other commands refused meanwhile), a
+// download with a damaged block asked again, and the server self-update in both modes.
+#include <sys/wait.h>
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <random>
+
+#include "cvclient/forms/bar_gauge.h"
+#include "cvclient/forms/bit_button.h"
+#include "cvclient/forms/file_system_controls.h"
+#include "cvclient/forms/main_window.h"
+#include "cvclient/forms/progress_window.h"
+#include "cvclient/forms/settings_window.h"
+#include "cvclient/forms/window_helpers.h"
+#include "cvclient/tests/board_client.h"
+
+using namespace corvane::client;
+using namespace corvane::client::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Random(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = char(gen() & 0xFF);
+    return out;
+}
+
+void SelectLocal(TForm1& m, const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i) {
+        QListWidgetItem* item = m.FileListBox1->findItems(names[i], Qt::MatchExactly).value(0);
+        QTest::mouseClick(m.FileListBox1->viewport(), Qt::LeftButton,
+                          i ? Qt::ControlModifier : Qt::NoModifier,
+                          m.FileListBox1->visualItemRect(item).center());
+    }
+    QCoreApplication::processEvents();
+}
+
+void SelectRemote(TForm1& m, const QString& name) {
+    QTreeWidgetItem* item = m.SFL->findItems(name, Qt::MatchExactly).value(0);
+    QTest::mouseClick(m.SFL->viewport(), Qt::LeftButton, {}, m.SFL->visualItemRect(item).center());
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class TransferTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void progressWindow();
+    void progressWindowOutsideNt();
+    void uploadTwoFilesFirstCancelled();
+    void downloadRepeatsDamagedBlock();
+    void selfUpdate_data();
+    void selfUpdate();
+};
+
+void TransferTest::progressWindow() {
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    TFsf& f = *m.Fsf;
+    QVERIFY(ShowMain(*forms));
+    // One file: no batch row, the window 40 pixels lower and the button 40 higher.
+    QCOMPARE(f.height(), 120);
+    QCOMPARE(f.BitBtn1->y(), 76);
+    QVERIFY(!f.Label2->isVisibleTo(&f) && !f.CGauge2->isVisibleTo(&f));
+    f.SetMultiFile(true);
+    QCOMPARE(f.height(), 160);
+    QCOMPARE(f.BitBtn1->y(), 116);
+    QVERIFY(f.Label2->isVisibleTo(&f) && f.CGauge2->isVisibleTo(&f));
+
+    f.FileName = QStringLiteral("Папка.TXT");
+    f.BlocksTotal = 4;
+    f.BeginFile();
+    QVERIFY(f.isVisible());
+    QVERIFY(f.Backdrop);
+    QCOMPARE(f.Label1->text(), QStringLiteral("Копирую: Папка.TXT"));
+    QCOMPARE(f.CGauge1->MaxValue(), 4);
+    QCOMPARE(f.CGauge1->Progress(), 0);
+    QCOMPARE(f.CGauge1->ForeColor(), QColor(0, 128, 0));
+    QCOMPARE(f.CGauge2->ForeColor(), QColor(0, 0, 255));
+
+    // The rate: the speed of the last block, or the repetitions once there were any.
+    corvane::remote::Session& s = m.RemoteSession();
+    s.BytesPerSecond = 11505;
+    f.BlocksDone = 1;
+    f.ShowProgress();
+    QCOMPARE(f.Label3->text(), QStringLiteral("CPS: 11505 B/s"));
+    QCOMPARE(f.CGauge1->Text(), QStringLiteral("25%"));
+    s.CrcErrors = 2;
+    f.ShowProgress();
+    QCOMPARE(f.Label3->text(), QStringLiteral("CRC Error: 2"));
+    f.ShowError(QStringLiteral("12:0:1:5 > Сервер не отвечает!"));
+    QCOMPARE(f.Label1->text(), QStringLiteral("12:0:1:5 > Сервер не отвечает!"));
+
+    // On the NT family the window fades out in 10 ms steps and then goes.
+    f.Finish();
+    QVERIFY(f.Timer1->isActive());
+    QCOMPARE(f.Timer1->interval(), 10);
+    QTRY_VERIFY(f.windowOpacity() < 0.9);
+    QVERIFY(f.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 15000);
+    QVERIFY(!f.Timer1->isActive());
+    QVERIFY(!f.Backdrop);
+
+    // The next file stops a fade; the cancel button sets the flag and starts the fade.
+    f.BeginFile();
+    QCOMPARE(f.windowOpacity(), 1.0);
+    s.CancelTransfer = false;
+    f.BitBtn1->click();
+    QVERIFY(s.CancelTransfer);
+    QVERIFY(f.Timer1->isActive());
+}
+
+void TransferTest::progressWindowOutsideNt() {
+    TestEnvironment env(false);
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    m.Fsf->BlocksTotal = 1;
+    m.Fsf->BeginFile();
+    QVERIFY(!m.Fsf->Backdrop);
+    // Finish holds the program for a second, then hides the window.
+    QElapsedTimer clock;
+    clock.start();
+    m.Fsf->Finish();
+    QVERIFY(clock.elapsed() >= 990);
+    QVERIFY(!m.Fsf->isVisible());
+    QVERIFY(!m.Fsf->Timer1->isActive());
+}
+
+void TransferTest::uploadTwoFilesFirstCancelled() {
+    BoardClient b;
+    const std::string big = Random(20 * 1024, 1);
+    const std::string small = "small file\r\n";
+    WriteBytes(b.Local() / "big.bin", big);
+    WriteBytes(b.Local() / "small.txt", small);
+    QVERIFY(b.Start());
+    TForm1& m = b.Main();
+    TFsf& f = *m.Fsf;
+    QVERIFY(b.Connect());
+    SelectLocal(m, {QStringLiteral("big.bin"), QStringLiteral("small.txt")});
+    QCOMPARE(m.Edit1->text(), QStringLiteral("big.bin; small.txt; "));
+
+    // Watches the progress window at every event round of the transfer. In the first file,
+    // after two blocks, it tries other commands, which must start nothing, then cancels.
+    const QString bigLabel =
+        QStringLiteral("Копирую: ") + QString::fromStdString((b.Local() / "big.bin").string());
+    bool cancelled = false;
+    bool batchRowShown = false;
+    QStringList batchLabels;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (!f.isVisible()) return;
+        batchRowShown = batchRowShown || f.CGauge2->isVisible();
+        if (!batchLabels.contains(f.Label2->text())) batchLabels << f.Label2->text();
+        if (cancelled || f.Label1->text() != bigLabel || f.CGauge1->Progress() < 2) return;
+        m.BitBtn3->click();
+        m.bbCopy->click();
+        m.bbCopyFrom->click();
+        QTest::mouseClick(m.SDL->viewport(), Qt::LeftButton);
+        cancelled = true;
+        f.BitBtn1->click();
+    });
+    watcher.start();
+    const int mark = b.LogLines();
+    m.bbCopy->click();
+    watcher.stop();
+
+    QVERIFY(cancelled);
+    QVERIFY(batchRowShown);
+    QCOMPARE(batchLabels, QStringList({"Скопировано: 0 из 2", "Скопировано: 1 из 2"}));
+    QCOMPARE(f.CGauge2->Progress(), 2);
+    QCOMPARE(f.CGauge2->MaxValue(), 2);
+    QCOMPARE(ReadBytes(b.Drive('C') / "small.txt"), small);
+    QVERIFY(ReadBytes(b.Drive('C') / "big.bin") != big);
+    QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Передача файла прервана!")));
+    QVERIFY(b.FileRows().contains(QStringLiteral("small.txt|12")));
+    // Two opens, and no request of the refused commands among the transfer's: the only
+    // listing is the one after the transfer.
+    const QStringList requests = b.Requests(mark);
+    QCOMPARE(requests.filter(QRegularExpression(QStringLiteral("^03 01 "))).size(), 2);
+    QCOMPARE(requests.filter(QRegularExpression(QStringLiteral("^05 "))),
+             QStringList({"05 07 \"04\"", "05 07 \"0F\""}));
+    QVERIFY(requests.last() == QStringLiteral("05 07 \"0F\""));
+}
+
+void TransferTest::downloadRepeatsDamagedBlock() {
+    BoardClient b;
+    const std::string data = Random(3000, 2);
+    WriteBytes(b.Drive('C') / "DATA.BIN", data);
+    QVERIFY(b.Start({"--fault", "download-crc=2:1"}));
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+    SelectRemote(m, QStringLiteral("DATA.BIN"));
+    QCOMPARE(m.Edit2->text(), QStringLiteral("DATA.BIN; "));
+    const int mark = b.LogLines();
+    m.bbCopyFrom->click();
+    QCOMPARE(ReadBytes(b.Local() / "DATA.BIN"), data);
+    QCOMPARE(m.Fsf->Label1->text(), QStringLiteral("Копирую: DATA.BIN"));
+    QCOMPARE(m.Fsf->Label3->text(), QStringLiteral("CRC Error: 1"));
+    QVERIFY(!m.Fsf->CGauge2->isVisibleTo(m.Fsf));
+    QVERIFY(b.LocalFiles().contains(QStringLiteral("DATA.BIN")));
+    const QStringList requests = b.Requests(mark);
+    QCOMPARE(requests.count(QStringLiteral("04 16 \"00000002\"")), 2);
+    QCOMPARE(requests.last(), QStringLiteral("04 18 \"00000003\""));
+}
+
+void TransferTest::selfUpdate_data() {
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("uploadedAs");
+    QTest::newRow("cached") << false << QString() << QStringLiteral("CV.new");
+    QTest::newRow("direct") << true << QString() << QStringLiteral("CV.EXE");
+    QTest::newRow("replace unanswered") << false << QStringLiteral("silent=01/1A:1")
+                                        << QStringLiteral("CV.new");
+}
+
+void TransferTest::selfUpdate() {
+    QFETCH(bool, direct);
+    QFETCH(QString, fault);
+    QFETCH(QString, uploadedAs);
+    BoardClient b;
+    const std::string fresh = Random(2500, 3);
+    WriteBytes(b.Drive('C') / "SERVER" / "CV.EXE", "old server");
+    WriteBytes(b.Local() / "CV.EXE", fresh);
+    std::vector<std::string> args;
+    if (!fault.isEmpty()) args = {"--fault", fault.toStdString()};
+    QVERIFY(b.Start(args));
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+
+    m.N3Click();
+    m.Ps->eServerFile->setText(QString::fromStdString((b.Local() / "CV.EXE").string()));
+    m.Ps->eServerDest->setText(QStringLiteral("C:\\SERVER"));
+    m.Ps->cbDisableCache->setChecked(direct);
+    const int mark = b.LogLines();
+    m.Ps->bbUpdate->click();
+
+    const QStringList requests = b.Requests(mark);
+    QVERIFY(requests.contains(QStringLiteral("03 01 \"") + uploadedAs + QLatin1Char('"')));
+    QCOMPARE(requests.contains(QStringLiteral("01 1A \"CV.new;CV.EXE\"")), !direct);
+    if (!fault.isEmpty()) {
+        // The failure box, the read's code in the status bar; the server still runs.
+        QCOMPARE(b.env.Dialogs.Messages,
+                 QStringList({"Обновление завершено с ошибкой. Попробуйте повторить!"}));
+        QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Сервер не отвечает!")));
+        QVERIFY(m.Connected);
+        QVERIFY(m.Ps->isVisible());
+        QVERIFY(!b.server.WaitExit(500));
+        return;
+    }
+    QCOMPARE(b.env.Dialogs.Messages, QStringList({"Перезапустите сервер!"}));
+    QCOMPARE(ReadBytes(b.Drive('C') / "SERVER" / "CV.EXE"), fresh);
+    QVERIFY(!fs::exists(b.Drive('C') / "SERVER" / "CV.new"));
+    QVERIFY(!m.Connected);
+    QVERIFY(!m.Ps->isVisible());
+    QCOMPARE(requests.last(), QStringLiteral("02 00 \"\""));
+    const auto status = b.server.WaitExit(10000);
+    QVERIFY(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+QTEST_MAIN(TransferTest)
+#include "transfer_test.moc"
