@@ -58,6 +58,7 @@ void SelectRemote(TForm1& m, const QString& name) {
 class TransferTest : public QObject {
     Q_OBJECT
   private slots:
+    void initTestCase();
     void progressWindow();
     void progressWindowOutsideNt();
     void uploadTwoFilesFirstCancelled();
@@ -65,6 +66,17 @@ class TransferTest : public QObject {
     void selfUpdate_data();
     void selfUpdate();
 };
+
+QtMessageHandler previousHandler = nullptr;
+
+void TransferTest::initTestCase() {
+    // The offscreen platform has no window opacity and says so at every step of a fade.
+    previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QStringLiteral("does not support setting window opacity")))
+                previousHandler(type, context, text);
+        });
+}
 
 void TransferTest::progressWindow() {
     TestEnvironment env;
@@ -257,7 +269,8 @@ void TransferTest::selfUpdate() {
         // The failure box, the read's code in the status bar; the server still runs.
         QCOMPARE(b.env.Dialogs.Messages,
                  QStringList({"Обновление завершено с ошибкой. Попробуйте повторить!"}));
-        QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Сервер не отвечает!")));
+        QVERIFY2(m.StatusText().endsWith(QStringLiteral(" > Ошибка при чтении порта")),
+                 qPrintable(m.StatusText()));
         QVERIFY(m.Connected);
         QVERIFY(m.Ps->isVisible());
         QVERIFY(!b.server.WaitExit(500));
@@ -268,9 +281,10 @@ void TransferTest::selfUpdate() {
     QVERIFY(!fs::exists(b.Drive('C') / "SERVER" / "CV.new"));
     QVERIFY(!m.Connected);
     QVERIFY(!m.Ps->isVisible());
-    QCOMPARE(requests.last(), QStringLiteral("02 00 \"\""));
+    // The stop request ends the server; its log is complete then.
     const auto status = b.server.WaitExit(10000);
     QVERIFY(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    QCOMPARE(b.Requests(mark).last(), QStringLiteral("02 00 \"\""));
 }
 
 QTEST_MAIN(TransferTest)
