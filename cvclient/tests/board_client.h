@@ -35,8 +35,8 @@ class BoardClient {
     int LogLines() const;
 
     // The remote panel as the user sees it.
-    QStringList TreeTexts() const;                 // top-level nodes in order
-    QStringList FileRows() const;                  // "name|size" in order
+    QStringList TreeTexts() const;  // top-level nodes in order
+    QStringList FileRows() const;   // "name|size" in order
     QStringList LocalFiles() const;
 
     TestEnvironment env;
@@ -47,6 +47,9 @@ class BoardClient {
     std::filesystem::path dir() const { return env.Dir().toStdString(); }
     QStringList LogText() const;
 };
+
+// Clicks a file of the remote list as a user does.
+void SelectRemote(TForm1& m, const QString& name);
 
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);

@@ -18,15 +18,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cvclient/forms/bit_button.h"
-#include "cvclient/tests/client_test_support.h"
-#include "cvserver/tests/child_process.h"
-#include "cvserver/tests/server_fixture.h"
+#include "cvclient/tests/board_client.h"
 #include "protocol/result_codes.h"
 
 using namespace corvane::client;
@@ -35,94 +32,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteText(const fs::path& path, const std::string& text, bool executable = false) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    if (executable)
-        fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+void WriteScript(const fs::path& path, const std::string& text) {
+    WriteBytes(path, text);
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
 }
 
-// A demo board served by cvserver (C: and the flash disk A:), and the client connected to it.
-struct Board {
+// A board with programs on C: and the flash disk A:, the client connected to it with the
+// command line shown.
+struct Board : BoardClient {
     Board() {
         env.Store("CommandPromptEnable", Dword(1));
-        root = env.Dir().toStdString();
-        WriteText(root / "c" / "MARK.EXE", "#!/bin/sh\necho \"$*\" > \"${1:-ran}.txt\"\n", true);
-        WriteText(root / "c" / "ASK.EXE",
-                  "#!/bin/sh\necho 'Как вас зовут?'\nread name\necho \"Привет, $name!\"\n", true);
-        WriteText(root / "c" / "F.TXT", "f");
-        WriteText(root / "c" / "G.TXT", "g");
-        WriteText(root / "a" / "FDTOOL" / "fdtool.exe", "tool");
-        WriteText(root / "a" / "DATA.TXT", "data");
+        WriteScript(Drive('C') / "MARK.EXE", "#!/bin/sh\necho \"$*\" > \"${1:-ran}.txt\"\n");
+        WriteScript(Drive('C') / "ASK.EXE",
+                    "#!/bin/sh\necho 'Как вас зовут?'\nread name\necho \"Привет, $name!\"\n");
+        WriteBytes(Drive('C') / "F.TXT", "f");
+        WriteBytes(Drive('C') / "G.TXT", "g");
+        WriteBytes(Drive('A') / "FDTOOL" / "fdtool.exe", "tool");
+        WriteBytes(Drive('A') / "DATA.TXT", "data");
     }
 
-    // Starts the server and connects as the user does; false when either fails.
-    bool Connect() {
-        if (!server.Start(corvane::testing::BinPath("cvserver"),
-                          {"--pty", "--link", "COM1", "--drive", "C=" + (root / "c").string(),
-                           "--drive", "A=" + (root / "a").string(), "--flash", "A", "--burst-gap",
-                           "500", "--log", Log().string()}) ||
-            !server.ReadLine(10000))
-            return false;
-        forms = CreateForms();
-        m = forms->Form1.get();
-        if (!ShowMain(*forms)) return false;
-        m->BitBtn2->click();
-        return QTest::qWaitFor(
-            [&] { return m->StatusText() == QStringLiteral("Хендшейк установлен!"); }, 30000);
-    }
-
-    fs::path Log() const { return root / "server.log"; }
-    // The requests the server took in, as "0A 1B \"MARK.EXE\"".
-    std::vector<std::string> Requests() const {
-        std::ifstream in(Log());
-        std::vector<std::string> out;
-        for (const auto& line :
-             corvane::testing::ParseServerLog(std::string(std::istreambuf_iterator<char>(in), {})))
-            if (line.kind == "IN") out.push_back(line.rest);
-        return out;
-    }
-    std::vector<std::string> RequestsSince(size_t from) const {
-        const auto all = Requests();
-        return {all.begin() + std::min(from, all.size()), all.end()};
-    }
+    bool Connect() { return Start({"--flash", "A"}) && BoardClient::Connect(); }
 
     QStringList FileNames() const {
         QStringList names;
-        for (int i = 0; i < m->SFL->topLevelItemCount(); ++i)
-            names << m->SFL->topLevelItem(i)->text(0);
-        names.sort();
+        for (const QString& row : FileRows()) names << row.section(QLatin1Char('|'), 0, 0);
         return names;
     }
-    // Clicks a file of the remote list.
+    // Clicks a file of the remote list; true when it became the selected remote file.
     bool SelectFile(const QString& name) {
-        const auto found = m->SFL->findItems(name, Qt::MatchExactly, 0);
-        if (found.size() != 1) return false;
-        m->SFL->setCurrentItem(found.front());
-        return m->RemoteSession().SelectedSerItem == name.toStdString();
+        SelectRemote(Main(), name);
+        return Main().RemoteSession().SelectedSerItem == name.toStdString();
     }
     // Picks the drive with this letter in the drive box.
     bool ChooseDrive(char letter) {
-        for (int i = 0; i < m->SDriveBox->count(); ++i) {
-            if (m->SDriveBox->itemText(i).startsWith(QLatin1Char(letter))) {
-                m->SDriveBox->setCurrentIndex(i);
-                emit m->SDriveBox->activated(i);
-                return m->SDriveBox->currentText().startsWith(QLatin1Char(letter));
+        TForm1& m = Main();
+        for (int i = 0; i < m.SDriveBox->count(); ++i) {
+            if (m.SDriveBox->itemText(i).startsWith(QLatin1Char(letter))) {
+                m.SDriveBox->setCurrentIndex(i);
+                emit m.SDriveBox->activated(i);
+                return m.SDriveBox->currentText().startsWith(QLatin1Char(letter));
             }
         }
         return false;
     }
     // Opens the file list's context menu and closes it again, as a look at it does.
     void LookAtMenu() {
-        m->PopupMenu2->popup(m->SFL->mapToGlobal(QPoint(20, 20)));
-        m->PopupMenu2->hide();
+        Main().PopupMenu2->popup(Main().SFL->mapToGlobal(QPoint(20, 20)));
+        Main().PopupMenu2->hide();
     }
-
-    TestEnvironment env;
-    fs::path root;
-    corvane::testing::ChildProcess server;
-    std::unique_ptr<ClientForms> forms;
-    TForm1* m = nullptr;
 };
 
 QString Reported(int code) {
@@ -153,29 +110,27 @@ class ToolsTest : public QObject {
 void ToolsTest::runAndCommandLine() {
     Board b;
     QVERIFY(b.Connect());
-    TForm1& m = *b.m;
+    TForm1& m = b.Main();
     QVERIFY(m.GroupBox3->isVisible());
 
     // "Выполнить" on the selected file: the program runs on the board, nothing is reported.
     QVERIFY(b.SelectFile(QStringLiteral("MARK.EXE")));
-    size_t mark = b.Requests().size();
+    int mark = b.LogLines();
     m.N9->trigger();
-    QCOMPARE(b.RequestsSince(mark), std::vector<std::string>{"0A 1B \"MARK.EXE\""});
-    QVERIFY(QTest::qWaitFor([&] { return fs::exists(b.root / "c" / "ran.txt"); }, 10000));
+    QCOMPARE(b.Requests(mark), QStringList{"0A 1B \"MARK.EXE\""});
+    QVERIFY(QTest::qWaitFor([&] { return fs::exists(b.Drive('C') / "ran.txt"); }, 10000));
     QCOMPARE(m.StatusText(), QStringLiteral("Хендшейк установлен!"));
 
     // The command line sends its text as typed (Windows-1251), arguments and all, and empties.
     m.Edit3->setText(QStringLiteral("MARK.EXE Отчет за май"));
-    mark = b.Requests().size();
+    mark = b.LogLines();
     QTest::keyClick(m.Edit3, Qt::Key_Return);
-    QCOMPARE(b.RequestsSince(mark),
-             std::vector<std::string>{
-                 "0A 1B \"MARK.EXE \\xCE\\xF2\\xF7\\xE5\\xF2 \\xE7\\xE0 \\xEC\\xE0\\xE9\""});
+    QCOMPARE(
+        b.Requests(mark),
+        QStringList{"0A 1B \"MARK.EXE \\xCE\\xF2\\xF7\\xE5\\xF2 \\xE7\\xE0 \\xEC\\xE0\\xE9\""});
     QVERIFY(m.Edit3->text().isEmpty());
-    QVERIFY(QTest::qWaitFor([&] { return fs::exists(b.root / "c" / "Отчет.txt"); }, 10000));
-    std::ifstream written(b.root / "c" / "Отчет.txt");
-    QCOMPARE(std::string(std::istreambuf_iterator<char>(written), {}),
-             std::string("Отчет за май\n"));
+    QVERIFY(QTest::qWaitFor([&] { return fs::exists(b.Drive('C') / "Отчет.txt"); }, 10000));
+    QCOMPARE(ReadBytes(b.Drive('C') / "Отчет.txt"), std::string("Отчет за май\n"));
 
     // A program the board does not have: the server's code in the status bar; the field empties.
     m.Edit3->setText(QStringLiteral("NOSUCH.EXE"));
@@ -184,22 +139,22 @@ void ToolsTest::runAndCommandLine() {
     QVERIFY(m.Edit3->text().isEmpty());
 
     // An empty command line and other keys send nothing.
-    mark = b.Requests().size();
+    mark = b.LogLines();
     QTest::keyClick(m.Edit3, Qt::Key_Return);
     m.Edit3KeyPress('x');
     QTest::qWait(200);
-    QCOMPARE(b.RequestsSince(mark), std::vector<std::string>{});
+    QCOMPARE(b.Requests(mark), QStringList());
 }
 
 void ToolsTest::traceShowsTheProgramUntilItEnds() {
     Board b;
     QVERIFY(b.Connect());
-    TForm1& m = *b.m;
+    TForm1& m = b.Main();
     TFe& fe = *m.Fe;
     QVERIFY(b.SelectFile(QStringLiteral("ASK.EXE")));
-    const size_t mark = b.Requests().size();
+    const int mark = b.LogLines();
     m.N1->trigger();
-    QCOMPARE(b.RequestsSince(mark), std::vector<std::string>{"0A 1C \"ASK.EXE\""});
+    QCOMPARE(b.Requests(mark), QStringList{"0A 1C \"ASK.EXE\""});
     QVERIFY(fe.isVisible());
     QVERIFY(fe.Running());
     QVERIFY(fe.Edit1->isEnabled());
@@ -318,12 +273,12 @@ void Press(QListWidget& box, const char* button) {
 void ToolsTest::attributes() {
     Board b;
     QVERIFY(b.Connect());
-    TForm1& m = *b.m;
+    TForm1& m = b.Main();
     QVERIFY(b.SelectFile(QStringLiteral("F.TXT")));
 
     // The panel as it comes up shows the file's bits (archive: the server's new file); read-only,
     // hidden and system are ticked and set.
-    size_t mark = b.Requests().size();
+    int mark = b.LogLines();
     PanelSeen seen = RunAttributes(m, [](QListWidget& box) {
         for (int i = 0; i < 3; ++i) box.item(i)->setCheckState(Qt::Checked);
         Press(box, "AttrSet");
@@ -351,18 +306,18 @@ void ToolsTest::attributes() {
     QCOMPARE(seen.panelsAfterSecondCommand, 1);
     QVERIFY(!seen.rescued);
     QVERIFY(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).isEmpty());
-    auto sent = b.RequestsSince(mark);
+    auto sent = b.Requests(mark);
     QVERIFY(sent.size() >= 3);
-    QCOMPARE(sent[0], std::string("05 22 \"F.TXT\""));
-    QCOMPARE(sent[1], std::string("05 21 \"00000027F.TXT\""));
-    QCOMPARE(sent[2], std::string("05 07 \"04\""));  // the list is read again
-    QCOMPARE(DosAttr(b.root / "c" / "F.TXT"), std::string("26"));
-    QVERIFY(!Writable(b.root / "c" / "F.TXT"));
+    QCOMPARE(sent[0], QString("05 22 \"F.TXT\""));
+    QCOMPARE(sent[1], QString("05 21 \"00000027F.TXT\""));
+    QCOMPARE(sent[2], QString("05 07 \"04\""));  // the list is read again
+    QCOMPARE(DosAttr(b.Drive('C') / "F.TXT"), std::string("26"));
+    QVERIFY(!Writable(b.Drive('C') / "F.TXT"));
     QCOMPARE(m.StatusText(), QStringLiteral("Хендшейк установлен!"));
 
     // Next time all four are ticked. Read-only and archive unticked, with the name changed to
     // another file's: that file gets the attributes, the selection stays.
-    mark = b.Requests().size();
+    mark = b.LogLines();
     seen = RunAttributes(m, [](QListWidget& box) {
         box.item(0)->setCheckState(Qt::Unchecked);
         box.item(3)->setCheckState(Qt::Unchecked);
@@ -370,25 +325,25 @@ void ToolsTest::attributes() {
         Press(box, "AttrSet");
     });
     QCOMPARE(seen.ticks, (QList<bool>{true, true, true, true}));
-    sent = b.RequestsSince(mark);
+    sent = b.Requests(mark);
     QVERIFY(sent.size() >= 2);
-    QCOMPARE(sent[1], std::string("05 21 \"00000006G.TXT\""));
-    QCOMPARE(DosAttr(b.root / "c" / "G.TXT"), std::string("06"));
-    QVERIFY(Writable(b.root / "c" / "G.TXT"));
-    QCOMPARE(DosAttr(b.root / "c" / "F.TXT"), std::string("26"));
+    QCOMPARE(sent[1], QString("05 21 \"00000006G.TXT\""));
+    QCOMPARE(DosAttr(b.Drive('C') / "G.TXT"), std::string("06"));
+    QVERIFY(Writable(b.Drive('C') / "G.TXT"));
+    QCOMPARE(DosAttr(b.Drive('C') / "F.TXT"), std::string("26"));
     QCOMPARE(m.RemoteSession().SelectedSerItem, std::string("F.TXT"));
 
     // "Нет": only the get went out.
-    mark = b.Requests().size();
+    mark = b.LogLines();
     RunAttributes(m, [](QListWidget& box) {
         box.item(0)->setCheckState(Qt::Unchecked);
         Press(box, "AttrCancel");
     });
-    QCOMPARE(b.RequestsSince(mark), std::vector<std::string>{"05 22 \"F.TXT\""});
-    QCOMPARE(DosAttr(b.root / "c" / "F.TXT"), std::string("26"));
+    QCOMPARE(b.Requests(mark), QStringList{"05 22 \"F.TXT\""});
+    QCOMPARE(DosAttr(b.Drive('C') / "F.TXT"), std::string("26"));
 
     // A file the server no longer has: no value, every box unticked.
-    fs::remove(b.root / "c" / "G.TXT");
+    fs::remove(b.Drive('C') / "G.TXT");
     QVERIFY(b.SelectFile(QStringLiteral("G.TXT")));
     seen = RunAttributes(m, [](QListWidget& box) { Press(box, "AttrCancel"); });
     QCOMPARE(seen.ticks, (QList<bool>{false, false, false, false}));
@@ -397,20 +352,19 @@ void ToolsTest::attributes() {
     // Closing the main window under the panel ends it as "Нет" does; the exit sequence's stop
     // request is all that follows the get.
     QVERIFY(b.SelectFile(QStringLiteral("F.TXT")));
-    mark = b.Requests().size();
+    mark = b.LogLines();
     seen = RunAttributes(m, [&](QListWidget&) { m.close(); });
     QVERIFY(seen.shown);
     QVERIFY(!seen.rescued);
     QVERIFY(!m.AttrSetPressed);
     QVERIFY(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).isEmpty());
-    QTRY_COMPARE(b.RequestsSince(mark),
-                 (std::vector<std::string>{"05 22 \"F.TXT\"", "02 00 \"\""}));
+    QTRY_COMPARE(b.Requests(mark), (QStringList{"05 22 \"F.TXT\"", "02 00 \"\""}));
 }
 
 void ToolsTest::flashProtection() {
     Board b;
     QVERIFY(b.Connect());
-    TForm1& m = *b.m;
+    TForm1& m = b.Main();
     const QList<QAction*> writeCommands{m.N5, m.N6, m.N7, m.N8, m.N10};
     auto writable = [&] {
         for (QAction* a : writeCommands)
@@ -440,22 +394,22 @@ void ToolsTest::flashProtection() {
     QVERIFY(writable());
 
     // Cancelled: nothing is sent.
-    size_t mark = b.Requests().size();
+    int mark = b.LogLines();
     b.env.Dialogs.AskAnswer = false;
     m.FlashUnProt->trigger();
     QCOMPARE(
         b.env.Dialogs.Asked,
         QStringList{QStringLiteral("Внимание! Установка защиты на Flash-диск! | Вы уверены?")});
-    QCOMPARE(b.RequestsSince(mark), std::vector<std::string>{});
+    QCOMPARE(b.Requests(mark), QStringList());
 
     // Protect: marker, utility, then the panel read again, now read-only.
     b.env.Dialogs.AskAnswer = true;
-    mark = b.Requests().size();
+    mark = b.LogLines();
     m.FlashUnProt->trigger();
-    auto sent = b.RequestsSince(mark);
+    auto sent = b.Requests(mark);
     QVERIFY(sent.size() >= 2);
-    QCOMPARE(sent[0], std::string("0B 23 \"READONLY\""));
-    QCOMPARE(sent[1], std::string("0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\""));
+    QCOMPARE(sent[0], QString("0B 23 \"READONLY\""));
+    QCOMPARE(sent[1], QString("0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\""));
     QVERIFY(b.FileNames().contains(QStringLiteral("READONLY")));
     QVERIFY(readOnly());
     QVERIFY(m.RemoteSession().DirReadOnly);
@@ -475,16 +429,16 @@ void ToolsTest::flashProtection() {
     // Unprotect, after the warning: utility, five seconds, marker cleared; writable again.
     b.LookAtMenu();
     QVERIFY(m.FlashProt->isEnabled());
-    mark = b.Requests().size();
+    mark = b.LogLines();
     m.FlashProt->trigger();
     QCOMPARE(b.env.Dialogs.Asked.last(),
              QStringLiteral("Внимание! Последнее китайское предупреждение! | После снятия защиты с "
                             "диска не допускайте пропадания питания или сброса во время записи на "
                             "Flash-диск. Это может привести к повреждению диска!."));
-    sent = b.RequestsSince(mark);
+    sent = b.Requests(mark);
     QVERIFY(sent.size() >= 2);
-    QCOMPARE(sent[0], std::string("0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\""));
-    QCOMPARE(sent[1], std::string("0B 24 \"READONLY\""));
+    QCOMPARE(sent[0], QString("0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\""));
+    QCOMPARE(sent[1], QString("0B 24 \"READONLY\""));
     QVERIFY(!b.FileNames().contains(QStringLiteral("READONLY")));
     QVERIFY(writable());
     QVERIFY(m.SFL->toolTip().isEmpty());
