@@ -400,6 +400,7 @@ void ToolsTest::flashProtection() {
     QCOMPARE(
         b.env.Dialogs.Asked,
         QStringList{QStringLiteral("Внимание! Установка защиты на Flash-диск! | Вы уверены?")});
+    QCOMPARE(b.env.Dialogs.AskedIcons, QList<QMessageBox::Icon>{QMessageBox::Question});
     QCOMPARE(b.Requests(mark), QStringList());
 
     // Protect: marker, utility, then the panel read again, now read-only.
@@ -435,6 +436,7 @@ void ToolsTest::flashProtection() {
              QStringLiteral("Внимание! Последнее китайское предупреждение! | После снятия защиты с "
                             "диска не допускайте пропадания питания или сброса во время записи на "
                             "Flash-диск. Это может привести к повреждению диска!."));
+    QCOMPARE(b.env.Dialogs.AskedIcons.last(), QMessageBox::Warning);
     sent = b.Requests(mark);
     QVERIFY(sent.size() >= 2);
     QCOMPARE(sent[0], QString("0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\""));
