@@ -32,7 +32,16 @@ echo "Press Enter to finish."
 read answer
 echo "Bye."
 EOF
-  chmod +x "$board/c/UTIL/HELLO.EXE"
+  cat > "$board/c/UTIL/ASK.EXE" <<'EOF'
+#!/bin/sh
+echo "╔══════════════════════════════╗"
+echo "║  Демонстрационная плата      ║"
+echo "╚══════════════════════════════╝"
+printf 'Как вас зовут? '
+read name
+echo "Здравствуйте, $name!"
+EOF
+  chmod +x "$board/c/UTIL/HELLO.EXE" "$board/c/UTIL/ASK.EXE"
   printf 'flash-disk protection tool of the demo board\r\n' > "$board/a/FDTOOL/fdtool.exe"
   printf '2024-01-01 12:00 start\r\n' > "$board/a/DATA/LOG.TXT"
 fi

@@ -187,14 +187,29 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void SetLocalSelectionText(const std::string& text) override;
     std::string LocalDirectory() const override;
     void RefreshLocalFiles() override;
-    void SetCommandEnabled(remote::Command command, bool enabled) override;
-    void SetCommandVisible(remote::Command command, bool visible) override;
     std::string ShowNamePrompt() override;
+    bool DisableCacheChecked() const override;
+    void CloseSettingsWindow() override;
+
+    // Remote tools (main_window_tools.cpp): run, trace, command line, attributes, flash disks.
+    void N9Click();
+    void N1Click();
+    void Edit3KeyPress(char key);
+    void N10Click();
+    void CreateAttrButtonClickSet();
+    void CreateAttrButtonClickCancel();
+    bool AttrSetPressed = false;
+    bool AttrCancelPressed = false;
+    void PopupMenu2Popup();
+    void FlashProtClick();
+    void FlashUnProtClick();
+    void SetReadOnlyMode(bool on);
+    // RemoteUi, the tools' share.
     bool ShowAttrDialog(std::string& name, remote::AttrTicks& ticks) override;
     void ShowConsole() override;
     std::string SettingsText(remote::SettingsField field) const override;
-    bool DisableCacheChecked() const override;
-    void CloseSettingsWindow() override;
+    void SetCommandEnabled(remote::Command command, bool enabled) override;
+    void SetCommandVisible(remote::Command command, bool visible) override;
 
     // Settings of the main window itself.
     bool IsLogoDisabled();
@@ -307,6 +322,10 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     // The tree node behind a handle, or nullptr for a handle of a node that is gone.
     QTreeWidgetItem* SerNode(remote::NodeId node) const;
     void ForgetSerNodes(QTreeWidgetItem* item);
+    void ConnectRemoteTools();
+    // True (with a beep) while an exchange runs: a command then starts nothing.
+    bool RefusedWhileBusy();
+    QAction* CommandItem(remote::Command command) const;
 
     link::ReceivePump pump_{port_, RxRing};
     // Tree nodes handed out as handles and still in the tree.

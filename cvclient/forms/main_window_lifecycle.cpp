@@ -38,6 +38,7 @@ TForm1::TForm1() {
     ConnectRemotePanel();
     ConnectLocalPanel();
     Hint1 = new HintSwitch(*this);
+    ConnectRemoteTools();
     // FormCreate
     SettingsReset = false;
     InitMainWindow();

@@ -1,6 +1,7 @@
 #include "cvclient/forms/user_dialogs.h"
 
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 
 namespace corvane::client {
@@ -16,6 +17,12 @@ class QtDialogs final : public UserDialogs {
     }
     QString ChooseFileToOpen(QWidget* parent) override {
         return QFileDialog::getOpenFileName(parent);
+    }
+    bool ChooseFont(QWidget* parent, QFont& font) override {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+        if (ok) font = chosen;
+        return ok;
     }
     bool Ask(QWidget* parent, const QString& text, const QString& caption, QMessageBox::Icon icon,
              bool withCancel) override {

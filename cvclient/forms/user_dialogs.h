@@ -2,6 +2,7 @@
 // Tests install their own answers, so nothing modal is ever left hanging.
 #pragma once
 
+#include <QFont>
 #include <QMessageBox>
 #include <QString>
 
@@ -18,6 +19,8 @@ class UserDialogs {
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
     // A file-open dialog without filter; empty when cancelled.
     virtual QString ChooseFileToOpen(QWidget* parent) = 0;
+    // The font dialog starting at font; false when cancelled, else font holds the choice.
+    virtual bool ChooseFont(QWidget* parent, QFont& font) = 0;
     // A box with a caption and an icon, with OK alone or OK and Cancel; true for OK.
     virtual bool Ask(QWidget* parent, const QString& text, const QString& caption,
                      QMessageBox::Icon icon, bool withCancel) = 0;

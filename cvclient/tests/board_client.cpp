@@ -93,6 +93,12 @@ QStringList BoardClient::LocalFiles() const {
     return out;
 }
 
+void SelectRemote(TForm1& m, const QString& name) {
+    QTreeWidgetItem* item = m.SFL->findItems(name, Qt::MatchExactly).value(0);
+    QTest::mouseClick(m.SFL->viewport(), Qt::LeftButton, {}, m.SFL->visualItemRect(item).center());
+    QCoreApplication::processEvents();
+}
+
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);

@@ -48,6 +48,9 @@ class BoardClient {
     QStringList LogText() const;
 };
 
+// Clicks a file of the remote list as a user does.
+void SelectRemote(TForm1& m, const QString& name);
+
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 

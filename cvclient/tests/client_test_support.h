@@ -23,17 +23,28 @@ class RecordingDialogs final : public UserDialogs {
     void ShowMessage(QWidget*, const QString& text) override { Messages << text; }
     void ShowError(QWidget*, const QString& text) override { Errors << text; }
     QString ChooseFileToOpen(QWidget*) override { return FileToOpen; }
-    bool Ask(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon,
+    // The font dialog answers with FontToChoose when it is set, else as cancelled.
+    bool ChooseFont(QWidget*, QFont& font) override {
+        ++FontDialogs;
+        if (!FontToChoose) return false;
+        font = *FontToChoose;
+        return true;
+    }
+    bool Ask(QWidget*, const QString& text, const QString& caption, QMessageBox::Icon icon,
              bool withCancel) override {
         Asked << caption + QStringLiteral(" | ") + text;
+        AskedIcons << icon;
         return !withCancel || AskAnswer;
     }
 
     QStringList Messages;
     QStringList Errors;
     QString FileToOpen;
+    std::optional<QFont> FontToChoose;
+    int FontDialogs = 0;
     // Boxes with a caption, as "caption | text", and the answer to those with Cancel.
     QStringList Asked;
+    QList<QMessageBox::Icon> AskedIcons;
     bool AskAnswer = true;
 };
 

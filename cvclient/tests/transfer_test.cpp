@@ -47,12 +47,6 @@ void SelectLocal(TForm1& m, const QStringList& names) {
     QCoreApplication::processEvents();
 }
 
-void SelectRemote(TForm1& m, const QString& name) {
-    QTreeWidgetItem* item = m.SFL->findItems(name, Qt::MatchExactly).value(0);
-    QTest::mouseClick(m.SFL->viewport(), Qt::LeftButton, {}, m.SFL->visualItemRect(item).center());
-    QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class TransferTest : public QObject {
