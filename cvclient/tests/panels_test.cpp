@@ -243,6 +243,16 @@ void PanelsTest::remotePanelWalk() {
     QCOMPARE(m.StatusText(), b.env.Dialogs.Messages[1]);
     QCOMPARE(b.Requests(mark), QStringList({"05 04 \"\""}));
     QVERIFY(m.N5->isEnabled() && !m.N6->isEnabled() && !m.N7->isEnabled() && m.N8->isEnabled());
+
+    // An opened node closes on a double-click without asking the server anything.
+    docs = Child(m.SDL, nullptr, QStringLiteral("Документы"));
+    DoubleClick(m.SDL, docs);
+    QCOMPARE(docs->childCount(), 1);
+    mark = b.LogLines();
+    DoubleClick(m.SDL, docs);
+    QCOMPARE(docs->childCount(), 0);
+    QVERIFY(NodePicture(docs) == m.ImageList1.Picture(0).toImage());
+    QVERIFY(b.Requests(mark).isEmpty());
 }
 
 void PanelsTest::flashDiskReadOnly() {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
+#include "cvclient/forms/handshake_window.h"
 #include "cvclient/forms/main_window.h"
 #include "cvclient/forms/progress_window.h"
 #include "cvclient/forms/settings_window.h"
@@ -179,6 +181,11 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
         m.BitBtn3->click();
         m.bbCopy->click();
         m.bbCopyFrom->click();
+        m.BitBtn1->click();
+        m.BitBtn2->click();
+        m.BitBtn4->click();
+        m.SDriveBox->setCurrentIndex(1);
+        emit m.SDriveBox->activated(1);
         QTest::mouseClick(m.SDL->viewport(), Qt::LeftButton);
         cancelled = true;
         f.BitBtn1->click();
@@ -199,6 +206,12 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     QCOMPARE(ReadBytes(b.Drive('C') / "small.txt"), small);
     QVERIFY(ReadBytes(b.Drive('C') / "big.bin") != big);
     QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Передача файла прервана!")));
+    // The port stayed open, no handshake started, the drive box shows what it showed.
+    QVERIFY(m.PortOpen());
+    QVERIFY(m.Connected);
+    QVERIFY(!m.HS->isVisible());
+    QVERIFY(m.SDriveBox->currentText().startsWith(QStringLiteral("C:       (Free: ")));
+    QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\"));
     QVERIFY(b.FileRows().contains(QStringLiteral("small.txt|12")));
     // Two opens, and no request of the refused commands among the transfer's: the only
     // listing is the one after the transfer.
