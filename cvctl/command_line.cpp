@@ -13,11 +13,26 @@ struct Arity {
 
 const std::map<std::string, Arity>& Commands() {
     static const std::map<std::string, Arity> table = {
-        {"drives", {0, 0}}, {"drive", {1, 1}},   {"cd", {1, 1}},     {"ls", {0, 0}},
-        {"get", {1, 2}},    {"put", {1, 2}},     {"rm", {1, 1}},     {"rmdir", {1, 1}},
-        {"mkdir", {1, 1}},  {"mv", {2, 2}},      {"mvdir", {2, 2}},  {"cp", {2, 2}},
-        {"cut", {2, 2}},    {"attrib", {1, SIZE_MAX}}, {"run", {1, SIZE_MAX}}, {"trace", {1, SIZE_MAX}},
-        {"protect", {0, 0}}, {"unprotect", {0, 0}}, {"update-server", {1, 2}}, {"stop", {0, 0}},
+        {"drives", {0, 0}},
+        {"drive", {1, 1}},
+        {"cd", {1, 1}},
+        {"ls", {0, 0}},
+        {"get", {1, 2}},
+        {"put", {1, 2}},
+        {"rm", {1, 1}},
+        {"rmdir", {1, 1}},
+        {"mkdir", {1, 1}},
+        {"mv", {2, 2}},
+        {"mvdir", {2, 2}},
+        {"cp", {2, 2}},
+        {"cut", {2, 2}},
+        {"attrib", {1, SIZE_MAX}},
+        {"run", {1, SIZE_MAX}},
+        {"trace", {1, SIZE_MAX}},
+        {"protect", {0, 0}},
+        {"unprotect", {0, 0}},
+        {"update-server", {1, 2}},
+        {"stop", {0, 0}},
     };
     return table;
 }
@@ -42,8 +57,10 @@ bool CheckCommand(CommandSpec& c, std::string& error) {
     if (c.name == "update-server") {
         std::vector<std::string> rest;
         for (const auto& a : c.args) {
-            if (a == "--direct") c.direct = true;
-            else rest.push_back(a);
+            if (a == "--direct")
+                c.direct = true;
+            else
+                rest.push_back(a);
         }
         c.args = rest;
     }
@@ -99,7 +116,9 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
                 error = o + ": not a number: " + v;
                 return false;
             }
-            (o == "--baud" ? out.baud : o == "--timeout" ? out.timeoutMs : out.handshakeTimeoutMs) = n;
+            (o == "--baud"      ? out.baud
+             : o == "--timeout" ? out.timeoutMs
+                                : out.handshakeTimeoutMs) = n;
         } else if (o == "--flash") {
             if (!value(o, v)) return false;
             if (!flashGiven) out.flash.clear();
@@ -137,7 +156,8 @@ const char* UsageText() {
            "commands:\n"
            "  drives                      drive letters; the current one with its free bytes\n"
            "  drive L                     make L the current drive, at its root\n"
-           "  cd PATH                     change directory (relative to the drive root; cd \\ is the root)\n"
+           "  cd PATH                     change directory (relative to the drive root; cd \\ is "
+           "the root)\n"
            "  ls                          directories (NAME\\) then files (NAME<TAB>SIZE)\n"
            "  get REMOTE [LOCAL]          download\n"
            "  put LOCAL [REMOTE]          upload\n"

@@ -44,8 +44,10 @@ bool Drives(remote::Session& s, TerminalUi& ui, const Args&) {
     remote::FillSerDiskListBox(s);
     const std::string current = ui.driveText.substr(0, 1);
     for (const auto& letter : ui.driveItems) {
-        if (letter == current) std::printf("%s: *  free %u\n", letter.c_str(), CaptionFree(ui.driveText));
-        else std::printf("%s:\n", letter.c_str());
+        if (letter == current)
+            std::printf("%s: *  free %u\n", letter.c_str(), CaptionFree(ui.driveText));
+        else
+            std::printf("%s:\n", letter.c_str());
     }
     return true;
 }
@@ -69,11 +71,13 @@ bool Ls(remote::Session& s, TerminalUi&, const Args&) {
     int32_t n = 0;
     if (remote::GetSerFileDirList(s, remote::kListDirectories, n) == 0)
         for (int32_t i = 0; i < n; ++i)
-            if (!s.ListingNames[size_t(i)].empty()) std::printf("%s\\\n", s.ListingNames[size_t(i)].c_str());
+            if (!s.ListingNames[size_t(i)].empty())
+                std::printf("%s\\\n", s.ListingNames[size_t(i)].c_str());
     if (remote::GetSerFileDirList(s, remote::kListFiles, n) == 0)
         for (int32_t i = 0; i < n; ++i)
             if (!s.ListingNames[size_t(i)].empty())
-                std::printf("%s\t%u\n", s.ListingNames[size_t(i)].c_str(), s.ListingSizes[size_t(i)]);
+                std::printf("%s\t%u\n", s.ListingNames[size_t(i)].c_str(),
+                            s.ListingSizes[size_t(i)]);
     return true;
 }
 
@@ -126,11 +130,16 @@ bool UpdateServer(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
     ui.disableCache = c.direct;
     const int r = remote::UpdateSerFile(s, c.args[0], c.args.size() > 1 ? c.args[1] : "C:\\");
     switch (r) {
-        case 0: return true;
-        case -1: return Fail("update-server: the file name is longer than 12 characters");
-        case rc::kPortNotOpen: return Fail("update-server: the port is not open");
-        case rc::kCannotOpenForRead: return Fail("update-server: cannot read " + c.args[0]);
-        default: return true;  // reported
+        case 0:
+            return true;
+        case -1:
+            return Fail("update-server: the file name is longer than 12 characters");
+        case rc::kPortNotOpen:
+            return Fail("update-server: the port is not open");
+        case rc::kCannotOpenForRead:
+            return Fail("update-server: cannot read " + c.args[0]);
+        default:
+            return true;  // reported
     }
 }
 
@@ -153,19 +162,55 @@ bool RunCommand(remote::Session& session, TerminalUi& ui, const CommandSpec& c) 
         {"ls", Ls},
         {"get", Get},
         {"put", Put},
-        {"rm", [](auto& s, auto&, const Args& a) { remote::SerDeleteFile(s, a[0]); return true; }},
-        {"rmdir", [](auto& s, auto&, const Args& a) { remote::SerDeleteDir(s, a[0]); return true; }},
-        {"mkdir", [](auto& s, auto&, const Args& a) { remote::SerCreate(s, a[0]); return true; }},
-        {"mv", [](auto& s, auto&, const Args& a) { remote::SerFileRename(s, a[0], a[1]); return true; }},
-        {"mvdir", [](auto& s, auto&, const Args& a) { remote::SerDirRename(s, a[0], a[1]); return true; }},
+        {"rm",
+         [](auto& s, auto&, const Args& a) {
+             remote::SerDeleteFile(s, a[0]);
+             return true;
+         }},
+        {"rmdir",
+         [](auto& s, auto&, const Args& a) {
+             remote::SerDeleteDir(s, a[0]);
+             return true;
+         }},
+        {"mkdir",
+         [](auto& s, auto&, const Args& a) {
+             remote::SerCreate(s, a[0]);
+             return true;
+         }},
+        {"mv",
+         [](auto& s, auto&, const Args& a) {
+             remote::SerFileRename(s, a[0], a[1]);
+             return true;
+         }},
+        {"mvdir",
+         [](auto& s, auto&, const Args& a) {
+             remote::SerDirRename(s, a[0], a[1]);
+             return true;
+         }},
         {"cp", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCopy); }},
         {"cut", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCut); }},
         {"attrib", Attrib},
-        {"run", [](auto& s, auto&, const Args& a) { remote::SerExecute(s, a[0]); return true; }},
+        {"run",
+         [](auto& s, auto&, const Args& a) {
+             remote::SerExecute(s, a[0]);
+             return true;
+         }},
         {"trace", Trace},
-        {"protect", [](auto& s, auto&, const Args&) { remote::SerFlashProtect(s); return true; }},
-        {"unprotect", [](auto& s, auto&, const Args&) { remote::SerFlashUnprotect(s); return true; }},
-        {"stop", [](auto& s, auto&, const Args&) { remote::StopServer(s); return true; }},
+        {"protect",
+         [](auto& s, auto&, const Args&) {
+             remote::SerFlashProtect(s);
+             return true;
+         }},
+        {"unprotect",
+         [](auto& s, auto&, const Args&) {
+             remote::SerFlashUnprotect(s);
+             return true;
+         }},
+        {"stop",
+         [](auto& s, auto&, const Args&) {
+             remote::StopServer(s);
+             return true;
+         }},
     };
     if (c.name == "update-server") return UpdateServer(session, ui, c);
     return handlers.at(c.name)(session, ui, c.args);

@@ -50,8 +50,10 @@ std::string KeyBytes::Feed(std::string_view input) {
     std::string text = pending_.substr(0, whole);
     pending_.erase(0, whole);
     for (char& c : text) {
-        if (c == '\n') c = '\r';
-        else if (c == '\x7F') c = '\b';
+        if (c == '\n')
+            c = '\r';
+        else if (c == '\x7F')
+            c = '\b';
     }
     return ToWin1251(text);
 }

@@ -11,14 +11,14 @@
 namespace corvane::cvctl {
 
 class KeyBytes {
-public:
+  public:
     // Bytes of a pipe or file.
     std::string Feed(std::string_view input);
     // One PC key code of a terminal (a prefix 224 or 0, then the scan code, for cursor and
     // function keys).
     std::string Key(uint8_t code);
 
-private:
+  private:
     std::string pending_;
     bool scanCodeNext_ = false;
 };

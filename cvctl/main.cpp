@@ -26,7 +26,9 @@ bool Handshake(link::PortOperations& port, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     link::HandshakeHooks hooks;
     hooks.delay = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    hooks.cancelled = [deadline] { return cvctl::Interrupted() || std::chrono::steady_clock::now() > deadline; };
+    hooks.cancelled = [deadline] {
+        return cvctl::Interrupted() || std::chrono::steady_clock::now() > deadline;
+    };
     port.PurgeRx();
     std::string version;
     if (!link::HandshakeLoop(port, hooks, version, kReanswerMs)) return false;
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
     session.FlashDisk1 = inv.flash.size() > 0 ? inv.flash[0] : "";
     session.FlashDisk2 = inv.flash.size() > 1 ? inv.flash[1] : "";
     if (inv.handshake && !Handshake(port, inv.handshakeTimeoutMs)) {
-        std::fprintf(stderr, "cvctl: no handshake with the server within %d ms\n", inv.handshakeTimeoutMs);
+        std::fprintf(stderr, "cvctl: no handshake with the server within %d ms\n",
+                     inv.handshakeTimeoutMs);
         return 1;
     }
     session.Connected = true;

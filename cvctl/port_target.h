@@ -9,7 +9,7 @@
 namespace corvane::cvctl {
 
 class PortTarget {
-public:
+  public:
     PortTarget() = default;
     ~PortTarget();
     PortTarget(const PortTarget&) = delete;
@@ -18,7 +18,7 @@ public:
     // The port number to open; 0 with a reason when the name cannot be used.
     uint8_t Resolve(const std::string& port, std::string& error);
 
-private:
+  private:
     std::string privateDir_;
 };
 

@@ -1,7 +1,7 @@
 #include "cvctl/terminal_ui.h"
 
-#include "cvctl/interrupt.h"
 #include "cvclient/remote/upload.h"
+#include "cvctl/interrupt.h"
 
 namespace corvane::cvctl {
 namespace {
@@ -19,8 +19,8 @@ void TerminalUi::AppendLog(const std::string& text) {
     ++reports_;
 }
 
-remote::MessageAnswer TerminalUi::ShowMessage(const std::string& text, const std::string&, remote::MessageIcon,
-                                              remote::MessageButtons) {
+remote::MessageAnswer TerminalUi::ShowMessage(const std::string& text, const std::string&,
+                                              remote::MessageIcon, remote::MessageButtons) {
     EndBar();
     std::fprintf(stderr, "%s\n", text.c_str());
     return remote::MessageAnswer::Ok;
@@ -38,19 +38,25 @@ void TerminalUi::ShowProgress(const remote::BlockProgress& p) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - fileStart_).count();
     const int32_t done = p.blocksDone > p.blocksTotal ? p.blocksTotal : p.blocksDone;
-    const int filled = p.blocksTotal > 0 ? int(int64_t(done) * kBarWidth / p.blocksTotal) : kBarWidth;
+    const int filled =
+        p.blocksTotal > 0 ? int(int64_t(done) * kBarWidth / p.blocksTotal) : kBarWidth;
     // The rate of the whole file so far: one block's write returns long before its bytes are on
     // the line, so a per-block figure says little here.
-    const std::string rate = p.crcErrors != 0 ? remote::RateText(p.crcErrors, 0)
-                                              : std::to_string(seconds > 0 ? int64_t(double(p.bytesDone) / seconds) : 0) +
-                                                    " B/s";
-    std::fprintf(stderr, "\r%s [%s%s] %d/%d blocks  %s\x1b[K", fileName_.c_str(), std::string(size_t(filled), '#').c_str(),
-                 std::string(size_t(kBarWidth - filled), '.').c_str(), done, p.blocksTotal, rate.c_str());
+    const std::string rate =
+        p.crcErrors != 0
+            ? remote::RateText(p.crcErrors, 0)
+            : std::to_string(seconds > 0 ? int64_t(double(p.bytesDone) / seconds) : 0) + " B/s";
+    std::fprintf(stderr, "\r%s [%s%s] %d/%d blocks  %s\x1b[K", fileName_.c_str(),
+                 std::string(size_t(filled), '#').c_str(),
+                 std::string(size_t(kBarWidth - filled), '.').c_str(), done, p.blocksTotal,
+                 rate.c_str());
     std::fflush(stderr);
     barShown_ = true;
 }
 
-void TerminalUi::FinishProgress() { EndBar(); }
+void TerminalUi::FinishProgress() {
+    EndBar();
+}
 
 void TerminalUi::EndBar() {
     if (!barShown_) return;

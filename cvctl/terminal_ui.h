@@ -15,7 +15,7 @@
 namespace corvane::cvctl {
 
 class TerminalUi : public remote::MemoryUi, public link::ReportSink {
-public:
+  public:
     explicit TerminalUi(bool progressBar);
 
     void Attach(remote::Session* session) { session_ = session; }
@@ -25,7 +25,8 @@ public:
 
     void AppendLog(const std::string& text) override;
     void ShowStatus(const std::string&) override {}
-    remote::MessageAnswer ShowMessage(const std::string& text, const std::string& caption, remote::MessageIcon icon,
+    remote::MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
+                                      remote::MessageIcon icon,
                                       remote::MessageButtons buttons) override;
 
     void BeginFile(const std::string& fileName, int32_t blocksTotal) override;
@@ -37,7 +38,7 @@ public:
     // "R--A  NAME": read-only, hidden, system, archive.
     static std::string AttrLine(const std::string& name, const remote::AttrTicks& ticks);
 
-private:
+  private:
     void EndBar();
 
     bool progressBar_;

@@ -12,6 +12,7 @@
 #include "cvserver/server_line.h"
 #include "cvserver/server_loop.h"
 #include "platform/dosdevices/com_names.h"
+#include "platform/posix/termination_signals.h"
 
 namespace {
 
@@ -61,16 +62,7 @@ int main(int argc, char** argv) {
     if (options.link && !platform::SetComLink(options.link, line.PeerPath(), &error))
         return Fail(error);
 
-    sigset_t blocked, waitMask;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigprocmask(SIG_BLOCK, &blocked, &waitMask);
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t waitMask = platform::InstallTerminationHandler(OnSignal);
 
     if (options.pty) {
         std::printf("%s\n", line.PeerPath().c_str());

@@ -18,8 +18,8 @@ struct HandshakeHooks {
     std::function<void(const std::string&)> label;  // the progress text
     std::function<void()> step;                     // once per pass: animation, pending events
     std::function<void()> processEvents;
-    std::function<void(int)> delay;                 // process events, sleep, process events
-    std::function<bool()> cancelled;                // checked once per pass
+    std::function<void(int)> delay;   // process events, sleep, process events
+    std::function<bool()> cancelled;  // checked once per pass
 };
 
 // Runs until the version has arrived (true) or cancelled() (false). HandshakeState goes 1 -> 2

@@ -12,7 +12,9 @@ constexpr uint8_t kAttributes = 5;
 constexpr uint8_t kSetAttributes = 0x21;
 constexpr uint8_t kGetAttributes = 0x22;
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 }  // namespace
 

@@ -19,7 +19,8 @@ float BlockClock::Measure(int mode) {
     }
     const link::ClockTime now = clock_();
     int32_t ms = ((now.hour - start_.hour) * 3600 + (now.minute - start_.minute) * 60 +
-                  (now.second - start_.second)) * 1000 +
+                  (now.second - start_.second)) *
+                     1000 +
                  (now.millisecond - start_.millisecond);
     if (ms < 0) ms += kDayMs;
     return float(ms) / 1000.0f;

@@ -6,14 +6,14 @@
 namespace corvane::remote {
 
 class BlockClock {
-public:
+  public:
     explicit BlockClock(link::ErrorReporter::ClockFn clock = {});
 
     // Mode 1 starts the clock and returns 0; mode 2 returns the seconds since the start. A
     // time of day that went back (midnight passed) counts a day more.
     float Measure(int mode);
 
-private:
+  private:
     link::ErrorReporter::ClockFn clock_;
     link::ClockTime start_;
 };

@@ -20,7 +20,9 @@ constexpr uint8_t kBlockHeader = 0x16;
 constexpr uint8_t kBlockData = 0x17;
 constexpr uint8_t kClose = 0x18;
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsUpperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 // The first n characters of text are hexadecimal digits.
 bool HexFields(const std::string& text, size_t n) {
@@ -62,8 +64,10 @@ int CopyFromSer(Session& s) {
         const std::string& name = s.SerSelNames[size_t(i)];
         s.ui.SetBatchLabel(BatchLabel(i, n));
         // A name from the server never reaches outside the download directory.
-        if (IsSafeLocalName(name)) GetFileFromSer(s, name, dir + "/" + name);
-        else s.ReportError(rc::kCannotWrite);
+        if (IsSafeLocalName(name))
+            GetFileFromSer(s, name, dir + "/" + name);
+        else
+            s.ReportError(rc::kCannotWrite);
         s.ui.SetBatchGauge(i + 1, n);
     }
     s.ui.FinishProgress();
@@ -137,7 +141,8 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
         }
         if (damaged) {
             ++s.CrcErrors;
-            s.ShowProgress({int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
+            s.ShowProgress(
+                {int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
             if (s.CancelTransfer) break;
             continue;
         }
@@ -145,7 +150,8 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
         received += len;
         if (blockNumber == count) break;
         s.BytesPerSecond = t != 0 ? int32_t(float(len) / t) : 0;
-        s.ShowProgress({int32_t(blockNumber + 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
+        s.ShowProgress(
+            {int32_t(blockNumber + 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
         ++blockNumber;
         if (s.CancelTransfer) break;
     }

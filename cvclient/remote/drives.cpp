@@ -15,7 +15,9 @@ constexpr uint8_t kCurrentDrive = 0x05;
 constexpr uint8_t kDriveLetters = 0x06;
 constexpr uint8_t kSelectDrive = 0x0B;
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsUpperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 bool MatchesFlashDisk(const std::string& flashDisk, char letter) {
     return !flashDisk.empty() && flashDisk[0] == letter;
@@ -109,6 +111,8 @@ void SDriveBoxChange(Session& s) {
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
-void SDriveBoxDblClick(Session& s) { s.ui.SetDriveBoxText(s.DiskCaption); }
+void SDriveBoxDblClick(Session& s) {
+    s.ui.SetDriveBoxText(s.DiskCaption);
+}
 
 }  // namespace corvane::remote

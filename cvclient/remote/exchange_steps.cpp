@@ -31,7 +31,8 @@ void ReportResult(Session& s, uint8_t status, uint8_t mask) {
     if (status & mask) s.ReportError(status & kResultMask);
 }
 
-Reply Exchange(Session& s, uint8_t function, uint8_t subfunction, std::string_view payload, int waitMs) {
+Reply Exchange(Session& s, uint8_t function, uint8_t subfunction, std::string_view payload,
+               int waitMs) {
     Reply reply;
     SendStep(s, function, subfunction, payload);
     if (waitMs > 0) s.Sleep(waitMs);

@@ -14,10 +14,10 @@ namespace corvane::remote {
 inline constexpr uint8_t kNoStatus = 0xFF;  // the status byte before an answer was read
 
 struct Reply {
-    int read = -1;            // ReceiveAnswer's result; -1 while nothing was read
+    int read = -1;  // ReceiveAnswer's result; -1 while nothing was read
     uint8_t status = kNoStatus;
-    uint32_t length = 0;      // L of the answer
-    std::string data;         // the data text, up to its first zero byte
+    uint32_t length = 0;  // L of the answer
+    std::string data;     // the data text, up to its first zero byte
 
     bool Ok() const { return read == 0; }
     int Code() const { return status & 0x3F; }

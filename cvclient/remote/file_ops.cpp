@@ -23,14 +23,16 @@ constexpr uint8_t kPasteCopy = 0x13;
 constexpr uint8_t kPasteCut = 0x14;
 
 // One request of the common pattern: reported send error, pause, read, reported result code.
-void Simple(Session& s, uint8_t function, uint8_t subfunction, const std::string& payload, int waitMs) {
+void Simple(Session& s, uint8_t function, uint8_t subfunction, const std::string& payload,
+            int waitMs) {
     const Reply r = Exchange(s, function, subfunction, payload, waitMs);
     ReportResult(s, r.status);
 }
 
 // Two names joined by ";" in code page 866. A payload over the frame limit is refused with 20
 // before anything is sent.
-bool TwoPathPayload(Session& s, const std::string& first, const std::string& second, std::string& payload) {
+bool TwoPathPayload(Session& s, const std::string& first, const std::string& second,
+                    std::string& payload) {
     payload = Win2Dos(first + ";" + second);
     if (payload.size() <= kMaxPayload) return true;
     s.ReportError(rc::kBadParameters);
@@ -111,8 +113,10 @@ void SerPaste(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     uint8_t subfunction = 0;
-    if (s.ClipMode == kClipCopy) subfunction = kPasteCopy;
-    else if (s.ClipMode == kClipCut) subfunction = kPasteCut;
+    if (s.ClipMode == kClipCopy)
+        subfunction = kPasteCopy;
+    else if (s.ClipMode == kClipCut)
+        subfunction = kPasteCut;
     else {
         SetFileCommands(s, true, false);
         return;
@@ -181,8 +185,12 @@ void N5Click(Session& s) {
     GetSerFileList(s);
 }
 
-void N6Click(Session& s) { TakeToClipboard(s, kClipCopy); }
-void N7Click(Session& s) { TakeToClipboard(s, kClipCut); }
+void N6Click(Session& s) {
+    TakeToClipboard(s, kClipCopy);
+}
+void N7Click(Session& s) {
+    TakeToClipboard(s, kClipCut);
+}
 
 void N8Click(Session& s) {
     Session::Guard guard(s);

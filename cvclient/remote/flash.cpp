@@ -94,16 +94,22 @@ int SerFlashProtect(Session& s) {
     return 0;
 }
 
-void SerSetMarker(Session& s) { SendMarker(s, kSetMarker); }
-void SerClearMarker(Session& s) { SendMarker(s, kClearMarker); }
+void SerSetMarker(Session& s) {
+    SendMarker(s, kSetMarker);
+}
+void SerClearMarker(Session& s) {
+    SendMarker(s, kClearMarker);
+}
 
 void FlashProtClick(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     const MessageAnswer a = s.ShowMessage(
-        "После снятия защиты с диска не допускайте пропадания питания или сброса во время записи на "
+        "После снятия защиты с диска не допускайте пропадания питания или сброса во время записи "
+        "на "
         "Flash-диск. Это может привести к повреждению диска!.",
-        "Внимание! Последнее китайское предупреждение!", MessageIcon::Warning, MessageButtons::OkCancel);
+        "Внимание! Последнее китайское предупреждение!", MessageIcon::Warning,
+        MessageButtons::OkCancel);
     if (a != MessageAnswer::Ok) return;
     SerFlashUnprotect(s);
     s.Sleep(1000);
@@ -114,8 +120,9 @@ void FlashProtClick(Session& s) {
 void FlashUnProtClick(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
-    const MessageAnswer a = s.ShowMessage("Вы уверены?", "Внимание! Установка защиты на Flash-диск!",
-                                          MessageIcon::Question, MessageButtons::OkCancel);
+    const MessageAnswer a =
+        s.ShowMessage("Вы уверены?", "Внимание! Установка защиты на Flash-диск!",
+                      MessageIcon::Question, MessageButtons::OkCancel);
     if (a != MessageAnswer::Ok) return;
     SerFlashProtect(s);
     s.Sleep(1000);

@@ -67,7 +67,8 @@ int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
         // A listing that did not fit ends here, without the end-of-listing exchange.
         if (r.Code() == rc::kNoMemory) return rc::kNoMemory;
         count = StripCSVString(s, r.data);
-        for (int32_t i = 0; i < count; ++i) s.ListingNames[size_t(i)] = Dos2Win(s.ListingNames[size_t(i)]);
+        for (int32_t i = 0; i < count; ++i)
+            s.ListingNames[size_t(i)] = Dos2Win(s.ListingNames[size_t(i)]);
     }
     Reply end;
     if (int e = SendStep(s, kDrives, kListing, HexDigits(kListEnd, 8))) return e;
@@ -159,7 +160,9 @@ void SerRefreshAll(Session& s) {
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
-void SDLChange(Session& s, NodeId node) { s.SelectedSerNode = node; }
+void SDLChange(Session& s, NodeId node) {
+    s.SelectedSerNode = node;
+}
 
 void SDLDblClick(Session& s) {
     Session::Guard guard(s);
@@ -176,9 +179,13 @@ void SDLDblClick(Session& s) {
     s.ui.SetNodePicture(node, 1);
 }
 
-void SFLChange(Session& s, const std::string& caption) { s.SelectedSerItem = caption; }
+void SFLChange(Session& s, const std::string& caption) {
+    s.SelectedSerItem = caption;
+}
 
-void ShowTooManyFiles(Session& s) { s.ShowMessage("Выбрано слишком много файлов!"); }
+void ShowTooManyFiles(Session& s) {
+    s.ShowMessage("Выбрано слишком много файлов!");
+}
 
 void SFLClick(Session& s, const std::vector<std::string>& selected) {
     s.SerSelNames.fill({});

@@ -8,7 +8,8 @@
 
 namespace corvane::remote {
 
-MessageAnswer MemoryUi::ShowMessage(const std::string&, const std::string&, MessageIcon, MessageButtons buttons) {
+MessageAnswer MemoryUi::ShowMessage(const std::string&, const std::string&, MessageIcon,
+                                    MessageButtons buttons) {
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : messageAnswer;
 }
 
@@ -18,7 +19,9 @@ void MemoryUi::Delay(int ms) {
     ProcessEvents();
 }
 
-void MemoryUi::Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void MemoryUi::Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void MemoryUi::ClearDriveBox() {
     driveItems.clear();
@@ -38,8 +41,10 @@ NodeId MemoryUi::AddTreeNode(NodeId parent, const std::string& text) {
     nodes_.push_back(n);
     alive_.push_back(true);
     const NodeId id = nodes_.size();
-    if (n.parent == kNoNode) top_.push_back(id);
-    else nodes_[n.parent - 1].children.push_back(id);
+    if (n.parent == kNoNode)
+        top_.push_back(id);
+    else
+        nodes_[n.parent - 1].children.push_back(id);
     return id;
 }
 
@@ -83,15 +88,20 @@ void MemoryUi::ExpandNode(NodeId node) {
     if (Node(node)) nodes_[node - 1].expanded = true;
 }
 
-std::vector<NodeId> MemoryUi::TopNodes() const { return top_; }
+std::vector<NodeId> MemoryUi::TopNodes() const {
+    return top_;
+}
 
 std::string MemoryUi::SettingsText(SettingsField field) const {
     const auto it = settings.find(field);
     if (it != settings.end()) return it->second;
     switch (field) {
-        case SettingsField::FlashUtilityPath: return kDefaultFlashUtility;
-        case SettingsField::FlashProtectArgs: return kDefaultProtectArgs;
-        case SettingsField::FlashUnprotectArgs: return kDefaultUnprotectArgs;
+        case SettingsField::FlashUtilityPath:
+            return kDefaultFlashUtility;
+        case SettingsField::FlashProtectArgs:
+            return kDefaultProtectArgs;
+        case SettingsField::FlashUnprotectArgs:
+            return kDefaultUnprotectArgs;
     }
     return {};
 }

@@ -13,7 +13,7 @@
 namespace corvane::remote {
 
 class MemoryUi : public RemoteUi {
-public:
+  public:
     struct TreeNode {
         std::string text;
         NodeId parent = kNoNode;
@@ -70,8 +70,12 @@ public:
     std::string LocalDirectory() const override { return localDirectory; }
     void RefreshLocalFiles() override {}
 
-    void SetCommandEnabled(Command command, bool enabled) override { commandEnabled[command] = enabled; }
-    void SetCommandVisible(Command command, bool visible) override { commandVisible[command] = visible; }
+    void SetCommandEnabled(Command command, bool enabled) override {
+        commandEnabled[command] = enabled;
+    }
+    void SetCommandVisible(Command command, bool visible) override {
+        commandVisible[command] = visible;
+    }
 
     std::string ShowNamePrompt() override { return namePromptAnswer; }
     bool ShowAttrDialog(std::string&, AttrTicks&) override { return false; }
@@ -103,7 +107,7 @@ public:
     bool disableCache = false;
     MessageAnswer messageAnswer = MessageAnswer::Ok;
 
-private:
+  private:
     void Drop(NodeId node);
 
     std::vector<TreeNode> nodes_;  // NodeId n is nodes_[n - 1]

@@ -35,9 +35,9 @@ enum class Command {
 
 // Fields of the settings window that the operations read at the moment of use.
 enum class SettingsField {
-    FlashUtilityPath,   // "Путь к утилите защиты на сервере"
-    FlashProtectArgs,   // "Ключи установки защиты"
-    FlashUnprotectArgs, // "Ключи снятия защиты"
+    FlashUtilityPath,    // "Путь к утилите защиты на сервере"
+    FlashProtectArgs,    // "Ключи установки защиты"
+    FlashUnprotectArgs,  // "Ключи снятия защиты"
 };
 
 // Boxes of the attribute panel, in their order: read-only, hidden, system, archive.
@@ -53,7 +53,7 @@ struct BlockProgress {
 };
 
 class RemoteUi {
-public:
+  public:
     virtual ~RemoteUi() = default;
 
     // --- Feedback -------------------------------------------------------------------------

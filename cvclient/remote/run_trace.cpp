@@ -29,7 +29,9 @@ void SerTrace(Session& s, const std::string& text) {
     SendStep(s, kRun, kTraceProgram, ToWin1251(text));
 }
 
-void N9Click(Session& s) { SerExecute(s, s.SelectedSerItem); }
+void N9Click(Session& s) {
+    SerExecute(s, s.SelectedSerItem);
+}
 
 void N1Click(Session& s) {
     if (s.SelectedSerItem.empty()) return;
@@ -39,7 +41,9 @@ void N1Click(Session& s) {
     s.ui.ShowConsole();
 }
 
-void Edit3KeyPress(Session& s, const std::string& text) { SerExecute(s, text); }
+void Edit3KeyPress(Session& s, const std::string& text) {
+    SerExecute(s, text);
+}
 
 void ConsoleStart(Session& s) {
     Session::Guard guard(s);
@@ -59,7 +63,9 @@ std::string ConsolePoll(Session& s) {
     return std::string(area.data(), strnlen(area.data(), kConsoleChunk));
 }
 
-bool IsEndOfProgram(std::string_view chunk) { return chunk == kEndOfProgram; }
+bool IsEndOfProgram(std::string_view chunk) {
+    return chunk == kEndOfProgram;
+}
 
 void SendKeys(Session& s, std::string_view bytes) {
     if (!bytes.empty()) s.port.WritePort(bytes.data(), uint32_t(bytes.size()));

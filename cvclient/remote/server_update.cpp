@@ -60,12 +60,14 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
     const Reply start = Exchange(s, kUpdate, kUpdateStart, "");
     ReportResult(s, start.status);
 
-    const std::string target = cached ? name.substr(0, name.size() > 3 ? name.size() - 3 : 0) + "new" : name;
+    const std::string target =
+        cached ? name.substr(0, name.size() > 3 ? name.size() - 3 : 0) + "new" : name;
     s.ui.SetMultiFile(false);
     if (int r = SendFileToSer(s, source, target)) return Failure(s, r);
     if (cached) {
         s.Sleep(500);
-        const Reply replace = Exchange(s, kUpdate, kReplaceFile, Win2Dos(target + ";" + name), 1000);
+        const Reply replace =
+            Exchange(s, kUpdate, kReplaceFile, Win2Dos(target + ";" + name), 1000);
         ReportResult(s, replace.status);
         if (!replace.Ok()) return Failure(s, replace.read);
     }

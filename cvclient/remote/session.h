@@ -21,7 +21,7 @@ inline constexpr int kTableSize = 255;  // listing records, selected files
 inline constexpr int kRefusedBusy = -100;
 
 class Session {
-public:
+  public:
     Session(link::PortOperations& portOps, RemoteUi& window) : port(portOps), ui(window) {}
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -55,7 +55,8 @@ public:
     std::array<std::string, kTableSize> LocalSelPaths{};
     int32_t LocalSelCount = 0;
 
-    // --- Clipboard of one remote file -------------------------------------------------------------
+    // --- Clipboard of one remote file
+    // -------------------------------------------------------------
     std::string ClipName;
     int32_t ClipSize = -1;
     std::string ClipSource;
@@ -90,20 +91,21 @@ public:
     // of a running operation (a click handled inside ShowProgress, a timer inside a message box);
     // an operation that calls another directly passes.
     class Guard {
-    public:
+      public:
         explicit Guard(Session& s);
         ~Guard();
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         explicit operator bool() const { return entered_; }
 
-    private:
+      private:
         Session& s_;
         bool entered_;
     };
+    // An operation is under way (the window may keep its own handlers from starting one).
     bool Busy() const { return depth_ > 0; }
 
-private:
+  private:
     template <typename F>
     auto Pumping(F&& f);
 

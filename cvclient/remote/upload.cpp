@@ -36,15 +36,15 @@ struct UploadStages {
 
 // How an exchange of the upload ended.
 enum class Outcome {
-    Done,      // sent, read, low seven bits of the status byte 0
-    Damaged,   // the server asks for the block again (0x26)
-    Garbled,   // the answer did not arrive intact, or the server found the request damaged (19)
-    Refused,   // the send failed, or any other code of the server
+    Done,     // sent, read, low seven bits of the status byte 0
+    Damaged,  // the server asks for the block again (0x26)
+    Garbled,  // the answer did not arrive intact, or the server found the request damaged (19)
+    Refused,  // the send failed, or any other code of the server
 };
 
 // One exchange of the upload: request, the caller's work and pause, answer.
 class UploadExchange {
-public:
+  public:
     UploadExchange(Session& s, UploadStages& st) : s_(s), st_(st) {}
 
     bool Send(uint8_t subfunction, std::string_view payload) {
@@ -55,13 +55,14 @@ public:
         char data[kUploadBlock] = {};
         uint32_t length = 0;
         st_.status = 0xFF;
-        const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length, st_.status);
+        const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length,
+                                          st_.status);
         if (r != 0 || (st_.status & 0x3F) == rc::kChecksum) return Outcome::Garbled;
         if ((st_.status & 0x7F) == 0) return Outcome::Done;
         return (st_.status & 0x3F) == rc::kBlockDamaged ? Outcome::Damaged : Outcome::Refused;
     }
 
-private:
+  private:
     Session& s_;
     UploadStages& st_;
 };
@@ -142,7 +143,8 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         return FailureReport(s, st);
     }
     const int64_t size = link::FileLength(file.get());
-    s.FlashTarget = SameFirstByte(s.FlashDisk1, s.SerRootPath) || SameFirstByte(s.FlashDisk2, s.SerRootPath);
+    s.FlashTarget =
+        SameFirstByte(s.FlashDisk1, s.SerRootPath) || SameFirstByte(s.FlashDisk2, s.SerRootPath);
     if (!s.port.PortOpen) {
         st.portClosed = true;
         return FailureReport(s, st);
@@ -156,8 +158,10 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
     }
 
     uint32_t count = 1;
-    if (size < int64_t(kUploadBlock)) blockSize = size > 0 ? uint32_t(size) : 0;
-    else count = uint32_t((size + kUploadBlock - 1) / kUploadBlock);
+    if (size < int64_t(kUploadBlock))
+        blockSize = size > 0 ? uint32_t(size) : 0;
+    else
+        count = uint32_t((size + kUploadBlock - 1) / kUploadBlock);
 
     uint32_t blockNumber = 1;
     int64_t bytesDone = 0;
@@ -167,7 +171,8 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
     // A repetition is counted and shown; false when the transfer is to end.
     auto repeat = [&] {
         ++s.CrcErrors;
-        s.ShowProgress({int32_t(blockNumber - 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
+        s.ShowProgress(
+            {int32_t(blockNumber - 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
         return !s.CancelTransfer;
     };
     for (;;) {
@@ -210,7 +215,8 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
                     accepted = true;
                     break;
                 }
-                if (o == Outcome::Garbled && ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
+                if (o == Outcome::Garbled && ++garbled > kMaxGarbledAnswers)
+                    return FailureReport(s, st);
                 if (o == Outcome::Refused) return FailureReport(s, st);
                 if (!repeat()) return FailureReport(s, st);
                 if (o == Outcome::Garbled) break;
@@ -218,7 +224,8 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         }
         bytesDone += n;
         s.BytesPerSecond = t != 0 ? int32_t(float(n) / t) : 0;
-        s.ShowProgress({int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
+        s.ShowProgress(
+            {int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
         if (s.CancelTransfer) return FailureReport(s, st);
         if (blockNumber == count) {
             file.reset();

@@ -1,7 +1,8 @@
 // cvctl's command line and the small translations of its commands.
+#include "cvctl/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "cvctl/command_line.h"
 #include "cvctl/commands.h"
 #include "cvctl/key_bytes.h"
 #include "cvctl/terminal_ui.h"
@@ -17,9 +18,33 @@ Invocation Parse(std::vector<std::string> args, bool ok = true) {
 }
 
 TEST(CommandLine, OptionsThenCommandsSeparatedByPlus) {
-    const Invocation inv = Parse({"--port", "/dev/pts/9", "--baud", "57600", "--timeout", "300", "--no-handshake",
-                                  "--flash", "A", "--flash", "D", "cd", "DOS", "+", "put", "a.txt", "+", "ls", "+",
-                                  "run", "COPY", "A.TXT", "B.TXT", "+", "update-server", "cv.exe", "--direct"});
+    const Invocation inv = Parse({"--port",
+                                  "/dev/pts/9",
+                                  "--baud",
+                                  "57600",
+                                  "--timeout",
+                                  "300",
+                                  "--no-handshake",
+                                  "--flash",
+                                  "A",
+                                  "--flash",
+                                  "D",
+                                  "cd",
+                                  "DOS",
+                                  "+",
+                                  "put",
+                                  "a.txt",
+                                  "+",
+                                  "ls",
+                                  "+",
+                                  "run",
+                                  "COPY",
+                                  "A.TXT",
+                                  "B.TXT",
+                                  "+",
+                                  "update-server",
+                                  "cv.exe",
+                                  "--direct"});
     EXPECT_EQ(inv.port, "/dev/pts/9");
     EXPECT_EQ(inv.baud, 57600);
     EXPECT_EQ(inv.timeoutMs, 300);
@@ -76,9 +101,10 @@ TEST(KeyBytesTest, Windows1251EnterAndErase) {
 TEST(KeyBytesTest, PcKeyCodesOfATerminal) {
     KeyBytes k;
     std::string out;
-    for (uint8_t code : {uint8_t('d'), uint8_t(13), uint8_t(127), uint8_t(27), uint8_t(224), uint8_t(72),
-                         uint8_t(224), uint8_t(80), uint8_t(224), uint8_t(75), uint8_t(224), uint8_t(77),
-                         uint8_t(0), uint8_t(59), uint8_t(224), uint8_t(71), uint8_t(0xD0), uint8_t(0x96)})
+    for (uint8_t code :
+         {uint8_t('d'), uint8_t(13), uint8_t(127), uint8_t(27), uint8_t(224), uint8_t(72),
+          uint8_t(224), uint8_t(80), uint8_t(224), uint8_t(75), uint8_t(224), uint8_t(77),
+          uint8_t(0), uint8_t(59), uint8_t(224), uint8_t(71), uint8_t(0xD0), uint8_t(0x96)})
         out += k.Key(code);
     // Up, down, left, right as 38, 40, 37, 39; F1 and Home send nothing.
     EXPECT_EQ(out, std::string("d\r\b\x1B\x26\x28\x25\x27\xC6"));

@@ -1,13 +1,12 @@
 // cvctl against cvserver over a pseudo-terminal: every command, its output, the files the
 // server ends up with, the requests it logged, exit statuses, Ctrl-C and the handshake bound.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -35,11 +34,13 @@ struct Outcome {
 // Runs cvctl with args, input on its standard input (then closed). interruptWhen, if given, is
 // asked every 20 ms; once it says so, SIGINT goes to cvctl.
 Outcome Cvctl(const std::vector<std::string>& args, const std::string& input = "",
-              const std::function<bool()>& interruptWhen = {}, bool stderrTerminal = false, int timeoutMs = 60000) {
+              const std::function<bool()>& interruptWhen = {}, bool stderrTerminal = false,
+              int timeoutMs = 60000) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0) return {};
     // Standard error on a pseudo-terminal: the master end is read like a pipe.
-    if (stderrTerminal ? openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0 : pipe(err) != 0) return {};
+    if (stderrTerminal ? openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0 : pipe(err) != 0)
+        return {};
     const std::string bin = corvane::testing::BinPath("cvctl");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -91,7 +92,7 @@ Outcome Cvctl(const std::vector<std::string>& args, const std::string& input = "
 }
 
 class CvctlE2E : public ::testing::Test {
-public:
+  public:
     void Start(ServerSetup setup = {}) {
         ASSERT_TRUE(server.Start(setup)) << server.Error();
         // cvctl opens COM1 itself: the fixture's own client lets go of it.
@@ -100,7 +101,8 @@ public:
         fs::create_directories(work);
     }
     // cvctl on COM1 with the fixture's read time-out; the first call makes the handshake.
-    Outcome Go(std::vector<std::string> args, const std::string& input = "", const std::function<bool()>& when = {}) {
+    Outcome Go(std::vector<std::string> args, const std::string& input = "",
+               const std::function<bool()>& when = {}) {
         std::vector<std::string> all{"--port", "COM1", "--timeout", "200"};
         if (connected) all.push_back("--no-handshake");
         connected = true;
@@ -128,17 +130,20 @@ TEST_F(CvctlE2E, BrowsingAndFileCommands) {
     const std::string content = corvane::testing::RandomBytes(3000, 1);
     WriteFile(work / "Отчет.BIN", content);
 
-    Outcome r = Go({"drives", "+", "drive", "A", "+", "drive", "C", "+", "ls", "+", "cd", "DOS", "+", "ls"});
+    Outcome r = Go(
+        {"drives", "+", "drive", "A", "+", "drive", "C", "+", "ls", "+", "cd", "DOS", "+", "ls"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string free = r.out.substr(11, r.out.find('\n') - 11);
     EXPECT_GT(std::stoull(free), 0u);
     EXPECT_EQ(r.out, "C: *  free " + free + "\nA:\nDOS\\\nREADME.TXT\t500\n");
-    EXPECT_EQ(In(), (Lines{"05 06 \"\"", "05 05 \"\"", "05 04 \"\"", "05 0B \"A\"", "05 0C \"\"", "05 0B \"C\"",
-                           "05 0C \"\"", "05 07 \"02\"", "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\"",
-                           "05 0C \"DOS\\\\\"", "05 07 \"02\"", "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\""}));
+    EXPECT_EQ(In(), (Lines{"05 06 \"\"", "05 05 \"\"", "05 04 \"\"", "05 0B \"A\"", "05 0C \"\"",
+                           "05 0B \"C\"", "05 0C \"\"", "05 07 \"02\"", "05 07 \"0F\"",
+                           "05 07 \"04\"", "05 07 \"0F\"", "05 0C \"DOS\\\\\"", "05 07 \"02\"",
+                           "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\""}));
 
-    r = Go({"put", (work / "Отчет.BIN").string(), "+", "mkdir", "SUB", "+", "mv", "Отчет.BIN", "Итог.BIN", "+",
-            "get", "Итог.BIN", (work / "back.bin").string(), "+", "mvdir", "SUB", "SUB2", "+", "ls"});
+    r = Go({"put", (work / "Отчет.BIN").string(), "+", "mkdir", "SUB", "+", "mv", "Отчет.BIN",
+            "Итог.BIN", "+", "get", "Итог.BIN", (work / "back.bin").string(), "+", "mvdir", "SUB",
+            "SUB2", "+", "ls"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(server.Drive('C') / "DOS" / "Итог.BIN"), content);
     EXPECT_EQ(ReadFile(work / "back.bin"), content);
@@ -156,28 +161,32 @@ TEST_F(CvctlE2E, CopyAndCutWithTheSizeOfTheLastListing) {
     fs::create_directories(server.Drive('C') / "DOS");
     WriteFile(server.Drive('C') / "DOS" / "A.TXT", std::string(2000, 'a'));
     size_t mark = LogSize();
-    Outcome r = Go({"cd", "DOS", "+", "ls", "+", "cp", "C:\\DOS\\A.TXT", "C:\\A.TXT", "+", "cut", "C:\\DOS\\A.TXT",
-                "C:\\B.TXT"});
+    Outcome r = Go({"cd", "DOS", "+", "ls", "+", "cp", "C:\\DOS\\A.TXT", "C:\\A.TXT", "+", "cut",
+                    "C:\\DOS\\A.TXT", "C:\\B.TXT"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFile(server.Drive('C') / "A.TXT"), std::string(2000, 'a'));
     EXPECT_EQ(ReadFile(server.Drive('C') / "B.TXT"), std::string(2000, 'a'));
     EXPECT_FALSE(fs::exists(server.Drive('C') / "DOS" / "A.TXT"));
     const Lines in = In(mark);
-    EXPECT_NE(std::find(in.begin(), in.end(), "09 13 \"C:\\\\DOS\\\\A.TXT;C:\\\\A.TXT\""), in.end());
-    EXPECT_NE(std::find(in.begin(), in.end(), "09 14 \"C:\\\\DOS\\\\A.TXT;C:\\\\B.TXT\""), in.end());
+    EXPECT_NE(std::find(in.begin(), in.end(), "09 13 \"C:\\\\DOS\\\\A.TXT;C:\\\\A.TXT\""),
+              in.end());
+    EXPECT_NE(std::find(in.begin(), in.end(), "09 14 \"C:\\\\DOS\\\\A.TXT;C:\\\\B.TXT\""),
+              in.end());
 
     // Without a listing of its directory the size is unknown: refused, exit status 1.
     r = Go({"cp", "C:\\A.TXT", "C:\\C.TXT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Хм. Размер файла не определен."), std::string::npos);
-    EXPECT_NE(r.err.find("Ошибка. Нет места на диске для выполнения операции copy-cut-paste!"), std::string::npos);
+    EXPECT_NE(r.err.find("Ошибка. Нет места на диске для выполнения операции copy-cut-paste!"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(server.Drive('C') / "C.TXT"));
 }
 
 TEST_F(CvctlE2E, AttribRunAndTrace) {
     ASSERT_NO_FATAL_FAILURE(Start());
     WriteFile(server.Drive('C') / "F.TXT", "f");
-    Outcome r = Go({"drive", "C", "+", "attrib", "F.TXT", "+H", "+a", "+", "attrib", "F.TXT", "+", "run", "true"});
+    Outcome r = Go({"drive", "C", "+", "attrib", "F.TXT", "+H", "+a", "+", "attrib", "F.TXT", "+",
+                    "run", "true"});
     EXPECT_EQ(r.status, 0) << r.err;
     // A new file carries the archive bit.
     EXPECT_EQ(r.out, "---A  F.TXT\n-H-A  F.TXT\n");
@@ -204,8 +213,9 @@ TEST_F(CvctlE2E, ProtectAndUnprotect) {
     Lines requests;
     for (const auto& l : In(mark))
         if (l.rfind("05", 0) != 0) requests.push_back(l);
-    EXPECT_EQ(requests, (Lines{"0B 23 \"READONLY\"", "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\"",
-                               "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "0B 24 \"READONLY\""}));
+    EXPECT_EQ(requests,
+              (Lines{"0B 23 \"READONLY\"", "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\"",
+                     "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "0B 24 \"READONLY\""}));
 }
 
 TEST_F(CvctlE2E, UpdateServerThenStop) {
@@ -253,10 +263,12 @@ TEST_F(CvctlE2E, ProgressBarOnlyOnATerminal) {
     Outcome r = Go({"drive", "C", "+", "put", (work / "F.BIN").string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    r = Cvctl({"--port", "COM1", "--no-handshake", "--timeout", "200", "put", (work / "F.BIN").string(), "G.BIN"},
+    r = Cvctl({"--port", "COM1", "--no-handshake", "--timeout", "200", "put",
+               (work / "F.BIN").string(), "G.BIN"},
               "", {}, true);
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("\r" + (work / "F.BIN").string() + " [#######.......................] 1/4 blocks"),
+    EXPECT_NE(r.err.find("\r" + (work / "F.BIN").string() +
+                         " [#######.......................] 1/4 blocks"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("4/4 blocks"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dosdevices/com_names.h"
+#include "platform/posix/termination_signals.h"
 #include "tools/linesim/relay.h"
 
 namespace {
@@ -89,16 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    sigset_t blocked, waitMask;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    sigaddset(&blocked, SIGTERM);
-    sigprocmask(SIG_BLOCK, &blocked, &waitMask);
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    const sigset_t waitMask = platform::InstallTerminationHandler(OnSignal);
 
     std::printf("%s\n%s\n", relay.ClientPath().c_str(), relay.ServerPath().c_str());
     std::fflush(stdout);

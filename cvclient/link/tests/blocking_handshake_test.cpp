@@ -11,7 +11,7 @@ namespace corvane::link {
 namespace {
 
 class BlockingHandshake : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ops_.PortNumber = 1;
         ops_.RxTimeout = 100;

@@ -1,5 +1,7 @@
 // Download against a scripted peer: block numbers and the close payload, repetition of damaged
 // blocks, cancel, the refused open, the local file, the size limit and oversized blocks.
+#include "cvclient/remote/download.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <map>
 #include <sstream>
 
-#include "cvclient/remote/download.h"
 #include "cvclient/remote/listing.h"
 #include "cvclient/remote/tests/remote_fixture.h"
 #include "protocol/crc32.h"
@@ -26,7 +27,7 @@ struct DownloadPeer {
     std::string openData;  // replaces the open answer's data when set
     uint8_t openStatus = 0x80;
     bool silent = false;
-    std::map<uint32_t, int> corrupt;        // block number -> how many times its bytes arrive damaged
+    std::map<uint32_t, int> corrupt;  // block number -> how many times its bytes arrive damaged
     std::map<uint32_t, uint32_t> announce;  // block number -> length announced instead of its own
     std::string lastHeader;
     uint32_t current = 0;
@@ -41,13 +42,15 @@ struct DownloadPeer {
         switch (f.subfunction) {
             case 0x15: {
                 const uint32_t count = uint32_t((file.size() + blockSize - 1) / blockSize);
-                const std::string data = openData.empty() ? Hex8(uint32_t(file.size())) + Hex8(count) : openData;
+                const std::string data =
+                    openData.empty() ? Hex8(uint32_t(file.size())) + Hex8(count) : openData;
                 return Answer(f, openStatus, (openStatus & 0x80) ? data : std::string());
             }
             case 0x16: {
                 current = ParseHex8(f.payload);
                 const std::string block = Block(current);
-                const uint32_t len = announce.count(current) ? announce[current] : uint32_t(block.size());
+                const uint32_t len =
+                    announce.count(current) ? announce[current] : uint32_t(block.size());
                 lastHeader = Hex8(len) + Hex8(0) + Hex8(Crc32(block.data(), int32_t(block.size())));
                 return Answer(f, 0x80, lastHeader);
             }
@@ -68,7 +71,7 @@ struct DownloadPeer {
 };
 
 class DownloadTest : public RemoteFixture {
-public:
+  public:
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
@@ -113,7 +116,8 @@ TEST_F(DownloadTest, BlocksByNumberThenClose) {
     EXPECT_EQ(sent[7], "04 18 00000003");
     EXPECT_TRUE(ui.Reports().empty());
     EXPECT_EQ(ui.Only("begin "), std::vector<std::string>{"begin Папка.TXT 3"});
-    EXPECT_EQ(ui.Only("progress "), (std::vector<std::string>{"progress 2/3 CPS", "progress 3/3 CPS"}));
+    EXPECT_EQ(ui.Only("progress "),
+              (std::vector<std::string>{"progress 2/3 CPS", "progress 3/3 CPS"}));
     EXPECT_EQ(ui.events.back(), "finish");
 }
 
@@ -135,8 +139,8 @@ TEST_F(DownloadTest, CancelClosesWithTheBlockReached) {
     struct Case {
         const char* name;
         bool damageBlock3;
-        size_t keep;           // bytes on the local disk
-        std::string close;     // the close request
+        size_t keep;        // bytes on the local disk
+        std::string close;  // the close request
     } const cases[] = {
         {"between blocks", false, 2048, "04 18 00000003"},
         {"during a repetition", true, 2048, "04 18 00000003"},
@@ -168,8 +172,8 @@ TEST_F(DownloadTest, OpenWithoutSizeClosesAndFetchesNothing) {
         {"server error", 59, "", false, 1, {59}},
         {"too short", 0x80, "00000010", false, 1, {21}},
         {"not hexadecimal", 0x80, "0000001000000zz1", false, 1, {21}},
-        {"no answer", 0, "", true, 11, {17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63,
-                                        17, 63, 17, 63}},
+        {"no answer", 0, "", true, 11, {17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63,
+                                        17, 63, 17, 63, 17, 63, 17, 63, 17, 63, 17, 63}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +207,8 @@ TEST_F(DownloadTest, LocalFileThatCannotBeCreatedOpensNothing) {
 TEST_F(DownloadTest, SizeAboveTheLimitIsRefused) {
     server.openData = Hex8(kMaxDownloadSize + 1) + Hex8(1);
     EXPECT_EQ(GetFileFromSer(s, "BIG", Path("BIG")), rc::kNoMemory);
-    EXPECT_EQ(ui.Only("message "), std::vector<std::string>{"message Не могу выделить память для буфера приемa файла!"});
+    EXPECT_EQ(ui.Only("message "),
+              std::vector<std::string>{"message Не могу выделить память для буфера приемa файла!"});
     EXPECT_EQ(Sent(), std::vector<std::string>{"04 15 BIG"});
 }
 
@@ -229,8 +234,8 @@ TEST_F(DownloadTest, BlockLongerThanBufferOrReadLimitIsDamaged) {
         const auto sent = Sent();
         // Three headers, no data request, then the close.
         EXPECT_EQ(std::vector<std::string>(sent.begin() + long(before), sent.end()),
-                  (std::vector<std::string>{"04 15 F", "04 16 00000001", "04 16 00000001", "04 16 00000001",
-                                            "04 18 00000001"}));
+                  (std::vector<std::string>{"04 15 F", "04 16 00000001", "04 16 00000001",
+                                            "04 16 00000001", "04 18 00000001"}));
         EXPECT_EQ(fs::file_size(dir_ / "F"), 0u);
         server.announce.clear();
     }
@@ -257,8 +262,9 @@ TEST_F(DownloadTest, SelectionNamesStayInTheDownloadDirectory) {
     EXPECT_EQ(Local("B.TXT"), server.file);
     EXPECT_FALSE(fs::exists(dir_.parent_path() / "ESCAPE"));
     EXPECT_EQ(ui.Reports(), std::vector<std::string>{Reported(60)});
-    EXPECT_EQ(ui.Only("batch "), (std::vector<std::string>{"batch Скопировано: 0 из 3", "batch Скопировано: 1 из 3",
-                                                          "batch Скопировано: 2 из 3"}));
+    EXPECT_EQ(ui.Only("batch "),
+              (std::vector<std::string>{"batch Скопировано: 0 из 3", "batch Скопировано: 1 из 3",
+                                        "batch Скопировано: 2 из 3"}));
 }
 
 }  // namespace

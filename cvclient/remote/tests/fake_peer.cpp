@@ -31,7 +31,8 @@ void FakePeer::Run() {
 std::string FakePeer::TakeRaw(size_t n, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (buf_.size() < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         buf_ += line_.Read(n - buf_.size(), int(left));
     }
@@ -67,12 +68,14 @@ std::string Answer(const RequestFrame& f, uint8_t status, const std::string& dat
 
 namespace corvane::remote::testing {
 
-void AnswerTable::Set(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data) {
+void AnswerTable::Set(uint8_t function, uint8_t subfunction, uint8_t status,
+                      const std::string& data) {
     std::lock_guard<std::mutex> lock(mu_);
     standing_[{function, subfunction}] = {false, status, data};
 }
 
-void AnswerTable::Queue(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data) {
+void AnswerTable::Queue(uint8_t function, uint8_t subfunction, uint8_t status,
+                        const std::string& data) {
     std::lock_guard<std::mutex> lock(mu_);
     queued_[{function, subfunction}].push_back({false, status, data});
 }
@@ -92,9 +95,11 @@ std::string AnswerTable::operator()(const RequestFrame& f, FakePeer&) {
         return Answer(f, r.status, r.data);
     }
     const auto it = standing_.find(key);
-    if (it != standing_.end()) return it->second.silent ? std::string() : Answer(f, it->second.status, it->second.data);
+    if (it != standing_.end())
+        return it->second.silent ? std::string() : Answer(f, it->second.status, it->second.data);
     // Stop, trace and the marker requests expect nothing.
-    if (f.function == 2 || f.function == 11 || (f.function == 10 && f.subfunction == 0x1C)) return {};
+    if (f.function == 2 || f.function == 11 || (f.function == 10 && f.subfunction == 0x1C))
+        return {};
     if (f.function == 5 && f.subfunction == 7) {
         if (f.payload == "02") return Answer(f, 0x80, dirs);
         if (f.payload == "04") return Answer(f, 0x80, files);

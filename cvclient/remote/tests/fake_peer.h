@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
-#include <map>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,7 +19,7 @@
 namespace corvane::remote::testing {
 
 class FakePeer {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     struct Logged {
         RequestFrame frame;
@@ -43,7 +43,7 @@ public:
     // Waits until count requests have arrived (bounded); false on time-out.
     bool WaitForRequests(size_t count, int timeoutMs = 10000) const;
 
-private:
+  private:
     void Run();
 
     link::testing::PtyLine& line_;
@@ -66,7 +66,7 @@ namespace corvane::remote::testing {
 // queued in front of it, listings per kind. Commands that expect no answer get none; anything
 // else not in the table gets status 0.
 class AnswerTable {
-public:
+  public:
     void Set(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data = {});
     void Queue(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data = {});
     void Silence(uint8_t function, uint8_t subfunction);
@@ -76,7 +76,7 @@ public:
 
     std::string operator()(const RequestFrame& f, FakePeer& peer);
 
-private:
+  private:
     struct Reply {
         bool silent = false;
         uint8_t status = 0;

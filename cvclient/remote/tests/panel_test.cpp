@@ -13,7 +13,7 @@ namespace corvane::remote::testing {
 namespace {
 
 class PanelTest : public RemoteFixture {
-public:
+  public:
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
@@ -83,8 +83,10 @@ TEST_F(PanelTest, FreeSpaceWithoutValidAnswerIsZero) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui.events.clear();
-        if (c.silent) table.Silence(5, 4);
-        else table.Set(5, 4, c.status, c.data);
+        if (c.silent)
+            table.Silence(5, 4);
+        else
+            table.Set(5, 4, c.status, c.data);
         EXPECT_EQ(GetSerFreeSpace(s), c.free);
         EXPECT_EQ(ui.Reports(), c.reports);
     }
@@ -99,7 +101,8 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
     EXPECT_EQ(ui.driveText, "");
     ui.driveText = "D";
     SDriveBoxChange(s);
-    EXPECT_EQ(Sent(), (Lines{"05 0B D", "05 04 ", "05 0C ", "05 07 02", "05 07 0F", "05 07 04", "05 07 0F"}));
+    EXPECT_EQ(Sent(), (Lines{"05 0B D", "05 04 ", "05 0C ", "05 07 02", "05 07 0F", "05 07 04",
+                             "05 07 0F"}));
     EXPECT_EQ(ui.pathLabel, "D:\\");
     EXPECT_EQ(s.SerRootPath, "D:\\");
     EXPECT_EQ(ui.driveText, "D");
@@ -139,7 +142,10 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
     ui.driveText = "C:       (Free: 1)";
     table.dirs = "DOS,00000000;\x8F\xA0\xAF\xAA\xA0,00000000;";
     table.files = "b.txt,00000005;A.TXT,FFFFFFFF;,00000001;";
+    SDLChange(s, ui.AddTreeNode(kNoNode, "OLD"));
     GetSerTree(s);
+    // The old nodes are gone, and so is the selection that named one of them.
+    EXPECT_EQ(s.SelectedSerNode, kNoNode);
     ASSERT_EQ(ui.TopNodes().size(), 2u);
     EXPECT_EQ(ui.NodeText(ui.TopNodes()[1]), "Папка");
     EXPECT_TRUE(ui.treeSorted);
@@ -153,7 +159,8 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
     SDLChange(s, ui.TopNodes()[1]);
     const size_t before = Requests().size();
     SDLDblClick(s);
-    EXPECT_EQ(Sent(before), (Lines{"05 0C \x8F\xA0\xAF\xAA\xA0\\", "05 07 02", "05 07 0F", "05 07 04", "05 07 0F"}));
+    EXPECT_EQ(Sent(before), (Lines{"05 0C \x8F\xA0\xAF\xAA\xA0\\", "05 07 02", "05 07 0F",
+                                   "05 07 04", "05 07 0F"}));
     EXPECT_EQ(ui.pathLabel, "C:\\Папка");
     EXPECT_TRUE(ui.NodeHasChildren(ui.TopNodes()[1]));
     EXPECT_EQ(ui.Node(ui.TopNodes()[1])->picture, 1);
@@ -240,7 +247,8 @@ TEST_F(PanelTest, PastePayloadsAndWaits) {
         const Lines sent = Sent(before);
         ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent[0], "05 04 ");
-        EXPECT_EQ(sent[1], std::string(c.cut ? "09 14 " : "09 13 ") + "C:\\DOS\\README.TXT;C:\\README.TXT");
+        EXPECT_EQ(sent[1],
+                  std::string(c.cut ? "09 14 " : "09 13 ") + "C:\\DOS\\README.TXT;C:\\README.TXT");
         EXPECT_EQ(sent[2], "05 07 04");
         EXPECT_EQ(ui.Only("sleep "), (Lines{"sleep 50", c.wait, "sleep 50"}));
         EXPECT_EQ(ui.Only("status "), Lines{"status Дождитесь окончания операции!"});
@@ -267,6 +275,13 @@ TEST_F(PanelTest, PasteRefusals) {
     EXPECT_EQ(Sent(), Lines{"05 04 "});
     EXPECT_TRUE(ui.commandEnabled[Command::DeleteFile]);
     EXPECT_EQ(s.ClipMode, kClipCopy);  // still holding: the paste can be tried again
+
+    // Unknown stays refused even when the server reports the largest free space it can.
+    table.Set(5, 4, 0x80, "FFFFFFFF");
+    ui.events.clear();
+    N8Click(s);
+    EXPECT_EQ(ui.Reports(), Codes({26}));
+    table.Set(5, 4, 0x80, "00000100");
 
     // Larger than the free space.
     s.ListingNames[0] = "BIG.BIN";
@@ -327,6 +342,20 @@ TEST_F(PanelTest, RenameCreateDelete) {
     N5Click(s);
     EXPECT_EQ(Sent(before), (Lines{"08 12 A.TXT", "05 07 04", "05 07 0F"}));
     EXPECT_EQ(ui.Only("sleep "), (Lines{"sleep 200", "sleep 50"}));
+}
+
+TEST_F(PanelTest, RefreshButtonOnlyWhileConnected) {
+    BitBtn3Click(s);
+    EXPECT_TRUE(Requests().empty());
+    s.Connected = true;
+    table.Set(5, 6, 0x80, "C");
+    BitBtn3Click(s);
+    EXPECT_EQ(Sent().front(), "05 06 ");
+    // The list's change notification names the file that the list commands act on.
+    SFLChange(s, "B.TXT");
+    const size_t before = Requests().size();
+    N5Click(s);
+    EXPECT_EQ(Sent(before).front(), "08 12 B.TXT");
 }
 
 TEST_F(PanelTest, DeletingAnUnopenedDirectoryOpensItFirst) {

@@ -16,7 +16,7 @@ namespace corvane::remote {
 namespace {
 
 class PureRules : public ::testing::Test {
-protected:
+  protected:
     MemoryUi ui;
     link::ErrorReporter reporter;
     link::PortOperations port{reporter};
@@ -29,7 +29,9 @@ TEST_F(PureRules, StripCSVStringCountsRecordsEndedBySemicolon) {
         int32_t count;
         std::vector<std::pair<std::string, uint32_t>> records;
     } const cases[] = {
-        {"AUTOEXEC.BAT,0000011A;CONFIG.SYS,000000A0;", 2, {{"AUTOEXEC.BAT", 282}, {"CONFIG.SYS", 160}}},
+        {"AUTOEXEC.BAT,0000011A;CONFIG.SYS,000000A0;",
+         2,
+         {{"AUTOEXEC.BAT", 282}, {"CONFIG.SYS", 160}}},
         {"A,00000001;B,00000002", 1, {{"A", 1}}},
         {"BIG,FFFFFFFF;", 1, {{"BIG", 4294967295u}}},
         {"", 0, {}},
@@ -77,13 +79,14 @@ TEST_F(PureRules, AttributeArithmetic) {
         AttrTicks ticks;
         uint32_t sent;
     } const cases[] = {
-        {0x21, {true, false, false, true}, 0x21},   // unchanged read-only + archive
-        {0x10, {false, true, false, false}, 0x12},  // the directory bit survives
-        {0x821, {true, false, false, false}, 0x01}, // bits above the low eight go
-        {0x821, {true, true, true, true}, 0x827},   // ... unless every box is ticked
-        {0xD8, {false, false, false, false}, 0xD8}, // 0x08, 0x10, 0x40, 0x80 pass through
+        {0x21, {true, false, false, true}, 0x21},    // unchanged read-only + archive
+        {0x10, {false, true, false, false}, 0x12},   // the directory bit survives
+        {0x821, {true, false, false, false}, 0x01},  // bits above the low eight go
+        {0x821, {true, true, true, true}, 0x827},    // ... unless every box is ticked
+        {0xD8, {false, false, false, false}, 0xD8},  // 0x08, 0x10, 0x40, 0x80 pass through
     };
-    for (const auto& c : cases) EXPECT_EQ(ApplyTicks(c.value, c.ticks), c.sent) << std::hex << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplyTicks(c.value, c.ticks), c.sent) << std::hex << c.value;
     EXPECT_EQ(TicksFromValue(0x21), (AttrTicks{true, false, false, true}));
     EXPECT_EQ(TicksFromValue(0x06), (AttrTicks{false, true, true, false}));
 }

@@ -6,7 +6,8 @@
 namespace corvane::remote::testing {
 
 void RecordingUi::ShowProgress(const BlockProgress& p) {
-    events.push_back("progress " + std::to_string(p.blocksDone) + "/" + std::to_string(p.blocksTotal) + " " +
+    events.push_back("progress " + std::to_string(p.blocksDone) + "/" +
+                     std::to_string(p.blocksTotal) + " " +
                      (p.crcErrors ? RateText(p.crcErrors, 0) : std::string("CPS")));
     if (onProgress) onProgress(p);
 }
@@ -29,6 +30,8 @@ std::string RecordingUi::Strip(const std::string& text) {
     return at == std::string::npos ? text : text.substr(at + 3);
 }
 
-std::string Reported(int code) { return ResultText(code); }
+std::string Reported(int code) {
+    return ResultText(code);
+}
 
 }  // namespace corvane::remote::testing

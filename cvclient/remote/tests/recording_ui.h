@@ -13,10 +13,10 @@
 namespace corvane::remote::testing {
 
 class RecordingUi : public MemoryUi, public link::ReportSink {
-public:
+  public:
     // "report <message>", "sleep <ms>", "delay <ms>", "message <text>", "multi <0|1>",
-    // "batch <text>", "gauge <p>/<max>", "begin <name> <total>", "progress <done>/<total> <CPS | CRC Error: n>",
-    // "finish", "error <message>", "status <text>".
+    // "batch <text>", "gauge <p>/<max>", "begin <name> <total>", "progress <done>/<total> <CPS |
+    // CRC Error: n>", "finish", "error <message>", "status <text>".
     std::vector<std::string> events;
     bool realPauses = true;
     // Called from ShowProgress: the place where a cancel button or another command could act.
@@ -42,7 +42,9 @@ public:
         events.push_back("delay " + std::to_string(ms));
         if (realPauses) MemoryUi::Delay(ms);
     }
-    void SetMultiFile(bool several) override { events.push_back(std::string("multi ") + (several ? "1" : "0")); }
+    void SetMultiFile(bool several) override {
+        events.push_back(std::string("multi ") + (several ? "1" : "0"));
+    }
     void SetBatchLabel(const std::string& text) override { events.push_back("batch " + text); }
     void SetBatchGauge(int32_t p, int32_t max) override {
         events.push_back("gauge " + std::to_string(p) + "/" + std::to_string(max));
@@ -52,7 +54,9 @@ public:
     }
     void ShowProgress(const BlockProgress& p) override;
     void FinishProgress() override { events.push_back("finish"); }
-    void ShowTransferError(const std::string& text) override { events.push_back("error " + Strip(text)); }
+    void ShowTransferError(const std::string& text) override {
+        events.push_back("error " + Strip(text));
+    }
     bool ShowAttrDialog(std::string& name, AttrTicks& ticks) override {
         return onAttrDialog ? onAttrDialog(name, ticks) : false;
     }

@@ -16,13 +16,15 @@
 namespace corvane::remote::testing {
 
 class RemoteFixture : public ::testing::Test {
-public:
+  public:
     void SetUp() override {
         port.PortNumber = 1;
         port.RxTimeout = 200;
         ASSERT_TRUE(port.ReopenPort());
     }
-    void Peer(FakePeer::Handler handler) { peer = std::make_unique<FakePeer>(line, std::move(handler)); }
+    void Peer(FakePeer::Handler handler) {
+        peer = std::make_unique<FakePeer>(line, std::move(handler));
+    }
     std::vector<FakePeer::Logged> Requests() { return peer->Requests(); }
 
     link::testing::PtyLine line;

@@ -30,7 +30,7 @@ using corvane::testing::WriteFile;
 using Lines = std::vector<std::string>;
 
 class ServerE2E : public ::testing::Test {
-public:
+  public:
     void Start(ServerSetup setup = {}) {
         ASSERT_NO_FATAL_FAILURE(corvane::testing::StartConnected(server, setup));
         server.Reporter().SetSink(&ui);
@@ -54,8 +54,10 @@ public:
         int64_t at = -1;
         for (size_t i = from; i < log.size(); ++i) {
             const std::string line = log[i].kind + " " + log[i].rest;
-            if (at < 0 && line == a) at = log[i].ms;
-            else if (at >= 0 && line == b) return log[i].ms - at;
+            if (at < 0 && line == a)
+                at = log[i].ms;
+            else if (at >= 0 && line == b)
+                return log[i].ms - at;
         }
         return -1;
     }
@@ -82,8 +84,8 @@ TEST_F(ServerE2E, DriveChangeAndListings) {
     const size_t mark = LogSize();
     ui.driveText = "A";
     SDriveBoxChange(s);
-    EXPECT_EQ(In(mark), (Lines{"05 0B \"A\"", "05 04 \"\"", "05 0C \"\"", "05 07 \"02\"", "05 07 \"0F\"",
-                               "05 07 \"04\"", "05 07 \"0F\""}));
+    EXPECT_EQ(In(mark), (Lines{"05 0B \"A\"", "05 04 \"\"", "05 0C \"\"", "05 07 \"02\"",
+                               "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\""}));
     // The listing waits 50 ms before its answer, so "0F" follows "02" no sooner.
     EXPECT_GE(Gap("IN 05 07 \"02\"", "IN 05 07 \"0F\"", mark), 45);
     EXPECT_EQ(ui.pathLabel, "A:\\");
@@ -114,9 +116,10 @@ TEST_F(ServerE2E, FileOperationsAndPaste) {
     SerChDir(s, "");
     size_t mark = LogSize();
     N8Click(s);
-    EXPECT_EQ(In(mark), (Lines{"05 04 \"\"", "09 13 \"C:\\\\DOS\\\\README.TXT;C:\\\\README.TXT\"", "05 07 \"04\"",
-                               "05 07 \"0F\""}));
-    EXPECT_GE(Gap("IN 09 13 \"C:\\\\DOS\\\\README.TXT;C:\\\\README.TXT\"", "IN 05 07 \"04\"", mark), 480);
+    EXPECT_EQ(In(mark), (Lines{"05 04 \"\"", "09 13 \"C:\\\\DOS\\\\README.TXT;C:\\\\README.TXT\"",
+                               "05 07 \"04\"", "05 07 \"0F\""}));
+    EXPECT_GE(Gap("IN 09 13 \"C:\\\\DOS\\\\README.TXT;C:\\\\README.TXT\"", "IN 05 07 \"04\"", mark),
+              480);
     EXPECT_EQ(ReadFile(server.Drive('C') / "README.TXT"), readme);
 
     // Cut moves it; rename, create, delete.
@@ -142,7 +145,8 @@ TEST_F(ServerE2E, FileOperationsAndPaste) {
     EXPECT_TRUE(ui.Reports().empty()) << ui.Reports().front();
     // Names went in code page 866.
     const Lines in = In();
-    EXPECT_NE(std::find(in.begin(), in.end(), "06 0E \"\\x8E\\xE2\\xE7\\xA5\\xE2.TXT;\\x88\\xE2\\xAE\\xA3.TXT\""),
+    EXPECT_NE(std::find(in.begin(), in.end(),
+                        "06 0E \"\\x8E\\xE2\\xE7\\xA5\\xE2.TXT;\\x88\\xE2\\xAE\\xA3.TXT\""),
               in.end());
 }
 
@@ -159,11 +163,13 @@ TEST_F(ServerE2E, UploadRepeatsABlockAnswered0x26Twice) {
     Lines block5;
     bool in5 = false;
     for (const auto& l : server.Log()) {
-        if (l.kind == "IN" && l.rest.rfind("03 03", 0) == 0) in5 = l.rest.substr(15, 8) == "00000005";
-        if (in5 && (l.kind == "IN" || l.kind == "RAWIN")) block5.push_back(l.kind + " " + l.rest.substr(0, 5));
+        if (l.kind == "IN" && l.rest.rfind("03 03", 0) == 0)
+            in5 = l.rest.substr(15, 8) == "00000005";
+        if (in5 && (l.kind == "IN" || l.kind == "RAWIN"))
+            block5.push_back(l.kind + " " + l.rest.substr(0, 5));
     }
-    EXPECT_EQ(block5, (Lines{"IN 03 03", "IN 03 02", "RAWIN 1024 ", "IN 03 02", "RAWIN 1024 ", "IN 03 02",
-                             "RAWIN 1024 "}));
+    EXPECT_EQ(block5, (Lines{"IN 03 03", "IN 03 02", "RAWIN 1024 ", "IN 03 02", "RAWIN 1024 ",
+                             "IN 03 02", "RAWIN 1024 "}));
     EXPECT_EQ(In(mark).front(), "03 01 \"SIX.BIN\"");
     // Length, number, count, then the CRC.
     EXPECT_EQ(In(mark)[1].substr(7, 24), "000004000000000100000006");
@@ -185,8 +191,8 @@ TEST_F(ServerE2E, DownloadBlocksCloseAndCancel) {
     for (const auto& r : In(mark))
         if (r.rfind("04 16", 0) == 0 || r.rfind("04 18", 0) == 0) numbers.push_back(r);
     // Block 2 came damaged once and was asked for again.
-    EXPECT_EQ(numbers, (Lines{"04 16 \"00000001\"", "04 16 \"00000002\"", "04 16 \"00000002\"", "04 16 \"00000003\"",
-                              "04 18 \"00000003\""}));
+    EXPECT_EQ(numbers, (Lines{"04 16 \"00000001\"", "04 16 \"00000002\"", "04 16 \"00000002\"",
+                              "04 16 \"00000003\"", "04 18 \"00000003\""}));
     EXPECT_EQ(s.CrcErrors, 1);
 
     // Cancel after block 2 of 5: the close carries 3 and the local file holds two blocks.
@@ -210,14 +216,17 @@ TEST_F(ServerE2E, SelfUpdateInBothModes) {
     size_t mark = LogSize();
     EXPECT_EQ(UpdateSerFile(s, Local("CV.EXE"), "C:\\SERVER"), 0);
     // The stop request has no answer: wait until the server logged it.
-    ASSERT_TRUE(corvane::testing::WaitFor([&] {
-        const Lines now = In(mark);
-        return !now.empty() && now.back() == "02 00 \"\"";
-    }, 5000));
+    ASSERT_TRUE(corvane::testing::WaitFor(
+        [&] {
+            const Lines now = In(mark);
+            return !now.empty() && now.back() == "02 00 \"\"";
+        },
+        5000));
     Lines in = In(mark);
     ASSERT_GE(in.size(), 9u);
-    EXPECT_EQ(Lines(in.begin(), in.begin() + 6), (Lines{"05 0B \"C\"", "05 0C \"\"", "05 0C \"SERVER\\\\\"",
-                                                        "05 04 \"\"", "01 19 \"\"", "03 01 \"CV.new\""}));
+    EXPECT_EQ(Lines(in.begin(), in.begin() + 6),
+              (Lines{"05 0B \"C\"", "05 0C \"\"", "05 0C \"SERVER\\\\\"", "05 04 \"\"",
+                     "01 19 \"\"", "03 01 \"CV.new\""}));
     EXPECT_EQ(Lines(in.end() - 2, in.end()), (Lines{"01 1A \"CV.new;CV.EXE\"", "02 00 \"\""}));
     EXPECT_GE(Gap("IN 01 1A \"CV.new;CV.EXE\"", "IN 02 00 \"\"", mark), 950);
     EXPECT_EQ(ReadFile(server.Drive('C') / "SERVER" / "CV.EXE"), fresh);
@@ -231,10 +240,12 @@ TEST_F(ServerE2E, SelfUpdateInBothModes) {
     WriteFile(work / "CV.EXE", "newer");
     mark = LogSize();
     EXPECT_EQ(UpdateSerFile(s, Local("CV.EXE"), "C:\\SERVER"), 0);
-    ASSERT_TRUE(corvane::testing::WaitFor([&] {
-        const Lines now = In(mark);
-        return !now.empty() && now.back() == "02 00 \"\"";
-    }, 5000));
+    ASSERT_TRUE(corvane::testing::WaitFor(
+        [&] {
+            const Lines now = In(mark);
+            return !now.empty() && now.back() == "02 00 \"\"";
+        },
+        5000));
     in = In(mark);
     EXPECT_EQ(in[5], "03 01 \"CV.EXE\"");
     for (const auto& r : in) EXPECT_NE(r.substr(0, 5), "01 1A");
@@ -252,8 +263,8 @@ TEST_F(ServerE2E, AttributesFlagArithmetic) {
         AttrTicks ticks;
         std::string sent;
     } const steps[] = {
-        {{false, true, true, true}, "05 21 \"00000026F.TXT\""},   // hidden, system, archive
-        {{true, true, false, true}, "05 21 \"00000023F.TXT\""},   // read-only on, system off
+        {{false, true, true, true}, "05 21 \"00000026F.TXT\""},  // hidden, system, archive
+        {{true, true, false, true}, "05 21 \"00000023F.TXT\""},  // read-only on, system off
         {{false, false, false, false}, "05 21 \"00000000F.TXT\""},
     };
     AttrTicks seen{};
@@ -282,8 +293,10 @@ TEST_F(ServerE2E, FlashProtectionOrderPausesAndMarker) {
     SerChDir(s, "");
     size_t mark = LogSize();
     EXPECT_EQ(SerFlashProtect(s), 0);
-    EXPECT_EQ(In(mark), (Lines{"0B 23 \"READONLY\"", "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\""}));
-    EXPECT_GE(Gap("IN 0B 23 \"READONLY\"", "IN 0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\"", mark), 950);
+    EXPECT_EQ(In(mark),
+              (Lines{"0B 23 \"READONLY\"", "0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\""}));
+    EXPECT_GE(Gap("IN 0B 23 \"READONLY\"", "IN 0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe PROTECT\"", mark),
+              950);
     GetSerFileList(s);
     EXPECT_TRUE(s.DirReadOnly);
     EXPECT_EQ(ui.fileListHint, "Только чтение!");
@@ -291,8 +304,11 @@ TEST_F(ServerE2E, FlashProtectionOrderPausesAndMarker) {
     mark = LogSize();
     EXPECT_EQ(SerFlashUnprotect(s), 0);
     ASSERT_TRUE(corvane::testing::WaitFor([&] { return In(mark).size() == 2; }, 5000));
-    EXPECT_EQ(In(mark), (Lines{"0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "0B 24 \"READONLY\""}));
-    EXPECT_GE(Gap("IN 0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "IN 0B 24 \"READONLY\"", mark), 4950);
+    EXPECT_EQ(In(mark),
+              (Lines{"0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "0B 24 \"READONLY\""}));
+    EXPECT_GE(
+        Gap("IN 0A 1B \"A:\\\\FDTOOL\\\\fdtool.exe UNPROTECT\"", "IN 0B 24 \"READONLY\"", mark),
+        4950);
     GetSerFileList(s);
     // The drive is empty now: no marker, writable again.
     EXPECT_FALSE(s.DirReadOnly);
@@ -334,10 +350,11 @@ struct Noise {
 class NoisyLine : public ServerE2E, public ::testing::WithParamInterface<Noise> {};
 
 TEST_P(NoisyLine, MegabyteEndsIdentical) {
-    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup()
-                                      .Linesim({"--baud", "4000000", "--corrupt", GetParam().corrupt, "--drop",
-                                                "0.00001", "--seed", "11"})
-                                      .Timeout(60)));
+    ASSERT_NO_FATAL_FAILURE(
+        Start(ServerSetup()
+                  .Linesim({"--baud", "4000000", "--corrupt", GetParam().corrupt, "--drop",
+                            "0.00001", "--seed", "11"})
+                  .Timeout(60)));
     ui.realPauses = false;
     Session& s = *session;
     const std::string content = corvane::testing::RandomBytes(1024 * 1024, 9);
@@ -356,10 +373,11 @@ TEST_P(NoisyLine, MegabyteEndsIdentical) {
     EXPECT_GT(s.CrcErrors, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, NoisyLine,
-                         ::testing::Values(Noise{"Upload1e4", "0.0001", true}, Noise{"Download1e4", "0.0001", false},
-                                           Noise{"Upload1e3", "0.001", true}, Noise{"Download1e3", "0.001", false}),
-                         [](const ::testing::TestParamInfo<Noise>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Damage, NoisyLine,
+    ::testing::Values(Noise{"Upload1e4", "0.0001", true}, Noise{"Download1e4", "0.0001", false},
+                      Noise{"Upload1e3", "0.001", true}, Noise{"Download1e3", "0.001", false}),
+    [](const ::testing::TestParamInfo<Noise>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace corvane::remote::testing

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
 class ToolsTest : public RemoteFixture {
-public:
+  public:
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
@@ -66,8 +66,10 @@ TEST_F(ToolsTest, RunReportsTheServersCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui.events.clear();
-        if (c.answer < 0) table.Silence(10, 0x1B);
-        else table.Set(10, 0x1B, uint8_t(c.answer), c.answer & 0x80 ? "X" : "");
+        if (c.answer < 0)
+            table.Silence(10, 0x1B);
+        else
+            table.Set(10, 0x1B, uint8_t(c.answer), c.answer & 0x80 ? "X" : "");
         const size_t before = Requests().size();
         Edit3KeyPress(s, c.text);
         EXPECT_EQ(Sent(before), Lines{"0A 1B " + c.payload});
@@ -112,8 +114,8 @@ TEST_F(ToolsTest, AttributesGetPanelSet) {
     };
     N10Click(s);
     EXPECT_EQ(shown, (AttrTicks{true, false, false, true}));
-    EXPECT_EQ(Sent(), (Lines{"05 22 \xCE\xF2\xF7\xE5\xF2.TXT", "05 21 00000001\xCE\xF2\xF7\xE5\xF2.TXT",
-                             "05 07 04", "05 07 0F"}));
+    EXPECT_EQ(Sent(), (Lines{"05 22 \xCE\xF2\xF7\xE5\xF2.TXT",
+                             "05 21 00000001\xCE\xF2\xF7\xE5\xF2.TXT", "05 07 04", "05 07 0F"}));
 
     // "Нет" sends nothing after the get.
     ui.onAttrDialog = [](std::string&, AttrTicks&) { return false; };
@@ -147,8 +149,10 @@ TEST_F(ToolsTest, FailedAttributeGetShowsNothingTicked) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui.events.clear();
-        if (c.status < 0) table.Silence(5, 0x22);
-        else table.Set(5, 0x22, uint8_t(c.status), c.data);
+        if (c.status < 0)
+            table.Silence(5, 0x22);
+        else
+            table.Set(5, 0x22, uint8_t(c.status), c.data);
         AttrTicks shown{true, true, true, true};
         std::string shownName;
         ui.onAttrDialog = [&](std::string& name, AttrTicks& ticks) {
@@ -172,8 +176,8 @@ TEST_F(ToolsTest, OneAttributePanelAtATimeOtherCommandsMeanwhile) {
     size_t inside = 0;
     ui.onAttrDialog = [&](std::string&, AttrTicks&) {
         const size_t before = Requests().size();
-        N10Click(s);                  // a second panel: refused
-        SerExecute(s, "OTHER.EXE");   // another command: runs
+        N10Click(s);                 // a second panel: refused
+        SerExecute(s, "OTHER.EXE");  // another command: runs
         inside = Requests().size() - before;
         return false;
     };
@@ -260,7 +264,7 @@ TEST_F(ToolsTest, PopupMenuFollowsTheShownDrive) {
 }
 
 class UpdateTest : public ToolsTest {
-public:
+  public:
     void SetUp() override {
         ToolsTest::SetUp();
         dir_ = fs::temp_directory_path() / ("update_test_" + std::to_string(::getpid()));
@@ -279,7 +283,8 @@ TEST_F(UpdateTest, CachedModeUploadsUnderTheTemporaryNameThenReplaces) {
     ASSERT_TRUE(peer->WaitForRequests(11));
     const Lines sent = Sent();
     ASSERT_EQ(sent.size(), 11u);
-    EXPECT_EQ(Lines(sent.begin(), sent.begin() + 5), (Lines{"05 0B C", "05 0C ", "05 04 ", "01 19 ", "03 01 CV.new"}));
+    EXPECT_EQ(Lines(sent.begin(), sent.begin() + 5),
+              (Lines{"05 0B C", "05 0C ", "05 04 ", "01 19 ", "03 01 CV.new"}));
     EXPECT_EQ(Lines(sent.end() - 2, sent.end()), (Lines{"01 1A CV.new;CV.EXE", "02 00 "}));
     const Lines sleeps = ui.Only("sleep ");
     EXPECT_EQ(Lines(sleeps.end() - 2, sleeps.end()), (Lines{"sleep 500", "sleep 1000"}));
@@ -318,7 +323,8 @@ TEST_F(UpdateTest, FailedTransferLeavesTheServerRunning) {
     table.Set(3, 1, 42);
     s.Connected = true;
     EXPECT_EQ(UpdateSerFile(s, source_, "C:\\"), rc::kCannotWrite);
-    EXPECT_EQ(ui.Only("message "), Lines{"message Обновление завершено с ошибкой. Попробуйте повторить!"});
+    EXPECT_EQ(ui.Only("message "),
+              Lines{"message Обновление завершено с ошибкой. Попробуйте повторить!"});
     EXPECT_EQ(ui.Reports().back(), Reported(60));
     EXPECT_TRUE(s.Connected);
     EXPECT_EQ(Sent().back(), "03 01 CV.new");
@@ -328,7 +334,9 @@ TEST_F(ToolsTest, NoSecondExchangeWhileATransferRuns) {
     const fs::path file = fs::temp_directory_path() / ("busy_" + std::to_string(::getpid()));
     std::ofstream(file, std::ios::binary) << std::string(3000, 'b');
     int refused = 0;
+    bool busy = false;
     ui.onProgress = [&](const BlockProgress&) {
+        busy = s.Busy();
         refused += GetSerFileList(s) == kRefusedBusy;
         SerRefreshAll(s);
         SerExecute(s, "X.EXE");
@@ -336,6 +344,8 @@ TEST_F(ToolsTest, NoSecondExchangeWhileATransferRuns) {
     EXPECT_EQ(SendFileToSer(s, file.string(), "B"), 0);
     fs::remove(file);
     EXPECT_EQ(refused, 3);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(s.Busy());
     for (const auto& request : Sent()) EXPECT_EQ(request.substr(0, 2), "03") << request;
     // Once the transfer has ended, commands run again.
     EXPECT_EQ(GetSerFileList(s), 0);

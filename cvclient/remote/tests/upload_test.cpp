@@ -1,5 +1,7 @@
 // Upload against a scripted peer: block counts and headers, pauses, repetitions of damaged
 // blocks, the failure report, cancel, and the batch over several files.
+#include "cvclient/remote/upload.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <map>
 
 #include "cvclient/remote/tests/remote_fixture.h"
-#include "cvclient/remote/upload.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
@@ -21,14 +22,14 @@ namespace fs = std::filesystem;
 // itself), answers 0x26 or garbles its answers where the test asks for it, refuses the open
 // when told to.
 struct UploadPeer {
-    std::map<uint32_t, int> damage;         // block number -> times to answer 0x26
-    std::map<uint32_t, int> garbleHeader;   // block number -> times to garble the header's answer
-    std::map<uint32_t, int> loseDataAnswer; // block number -> times to accept but not answer
+    std::map<uint32_t, int> damage;          // block number -> times to answer 0x26
+    std::map<uint32_t, int> garbleHeader;    // block number -> times to garble the header's answer
+    std::map<uint32_t, int> loseDataAnswer;  // block number -> times to accept but not answer
     uint8_t openStatus = 0;
     bool silentAfterOpen = false;
     uint32_t len = 0, number = 0, crc = 0;
-    std::string done;                       // files before the current one
-    std::map<uint32_t, std::string> blocks; // the current file
+    std::string done;                        // files before the current one
+    std::map<uint32_t, std::string> blocks;  // the current file
 
     std::string Received() const {
         std::string all = done;
@@ -62,7 +63,8 @@ struct UploadPeer {
             --damage[number];
             return Answer(f, rc::kBlockDamaged);
         }
-        if (raw.size() != len || Crc32(raw.data(), int32_t(raw.size())) != crc) return Answer(f, rc::kBlockDamaged);
+        if (raw.size() != len || Crc32(raw.data(), int32_t(raw.size())) != crc)
+            return Answer(f, rc::kBlockDamaged);
         blocks[number] = raw;
         if (loseDataAnswer[number] > 0) {
             --loseDataAnswer[number];
@@ -73,7 +75,7 @@ struct UploadPeer {
 };
 
 class UploadTest : public RemoteFixture {
-public:
+  public:
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
@@ -115,9 +117,13 @@ TEST_F(UploadTest, BlocksHeadersAndPauses) {
     } const cases[] = {
         {1024, {1024}, {"sleep 10", "sleep 15", "sleep 15"}},
         {1025, {1024, 1}, {"sleep 10", "sleep 15", "sleep 50", "sleep 10", "sleep 15", "sleep 50"}},
-        {2048, {1024, 1024}, {"sleep 10", "sleep 15", "sleep 50", "sleep 10", "sleep 15", "sleep 50"}},
-        {3000, {1024, 1024, 952},
-         {"sleep 10", "sleep 15", "sleep 15", "sleep 10", "sleep 15", "sleep 50", "sleep 10", "sleep 15", "sleep 50"}},
+        {2048,
+         {1024, 1024},
+         {"sleep 10", "sleep 15", "sleep 50", "sleep 10", "sleep 15", "sleep 50"}},
+        {3000,
+         {1024, 1024, 952},
+         {"sleep 10", "sleep 15", "sleep 15", "sleep 10", "sleep 15", "sleep 50", "sleep 10",
+          "sleep 15", "sleep 50"}},
         {17, {17}, {"sleep 10", "sleep 15", "sleep 15"}},
     };
     StartPeer();
@@ -141,7 +147,8 @@ TEST_F(UploadTest, BlocksHeadersAndPauses) {
         headersBefore = headers.size();
         EXPECT_EQ(ui.Only("sleep "), c.sleeps);
         EXPECT_TRUE(ui.Reports().empty());
-        EXPECT_EQ(ui.Only("begin ").front(), "begin " + path + " " + std::to_string(c.blocks.size()));
+        EXPECT_EQ(ui.Only("begin ").front(),
+                  "begin " + path + " " + std::to_string(c.blocks.size()));
         EXPECT_EQ(ui.events.back(), "finish");
     }
     // The open request carries the bare name in code page 866.
@@ -161,12 +168,13 @@ TEST_F(UploadTest, DamagedBlockIsWrittenAgainWithoutItsHeader) {
         if (r.frame.subfunction == 3) inBlock5 = ParseHex8(r.frame.payload.substr(8, 8)) == 5;
         if (inBlock5) block5.push_back(Describe(r.frame) + " raw " + std::to_string(r.raw.size()));
     }
-    EXPECT_EQ(block5, (std::vector<std::string>{block5.front(), "03 02  raw 1024", "03 02  raw 1024",
-                                                "03 02  raw 1024"}));
+    EXPECT_EQ(block5, (std::vector<std::string>{block5.front(), "03 02  raw 1024",
+                                                "03 02  raw 1024", "03 02  raw 1024"}));
     EXPECT_EQ(ui.Only("progress "),
-              (std::vector<std::string>{"progress 1/6 CPS", "progress 2/6 CPS", "progress 3/6 CPS", "progress 4/6 CPS",
-                                        "progress 4/6 CRC Error: 1", "progress 4/6 CRC Error: 2",
-                                        "progress 5/6 CRC Error: 2", "progress 6/6 CRC Error: 2"}));
+              (std::vector<std::string>{"progress 1/6 CPS", "progress 2/6 CPS", "progress 3/6 CPS",
+                                        "progress 4/6 CPS", "progress 4/6 CRC Error: 1",
+                                        "progress 4/6 CRC Error: 2", "progress 5/6 CRC Error: 2",
+                                        "progress 6/6 CRC Error: 2"}));
 }
 
 TEST_F(UploadTest, GarbledAnswersRepeatTheBlockFromItsHeader) {
@@ -180,8 +188,8 @@ TEST_F(UploadTest, GarbledAnswersRepeatTheBlockFromItsHeader) {
     EXPECT_TRUE(ui.Reports().empty());
     std::vector<std::string> numbers;
     for (const auto& h : Headers()) numbers.push_back(h.substr(8, 8));
-    EXPECT_EQ(numbers, (std::vector<std::string>{"00000001", "00000002", "00000002", "00000003", "00000003",
-                                                 "00000004"}));
+    EXPECT_EQ(numbers, (std::vector<std::string>{"00000001", "00000002", "00000002", "00000003",
+                                                 "00000003", "00000004"}));
 }
 
 TEST_F(UploadTest, FailureReportListsEveryStageInOrder) {
@@ -194,10 +202,25 @@ TEST_F(UploadTest, FailureReportListsEveryStageInOrder) {
         bool shown;  // the progress window was shown for the file
     } const cases[] = {
         {"local file missing", [](UploadTest&) {}, false, 0, {22, -1, -1, -1, 255}, false},
-        {"port closed", [](UploadTest& t) { t.port.ClosePort(); }, true, 10, {15, -1, -1, -1, 255}, false},
-        {"refused at the open", [](UploadTest& t) { t.server.openStatus = 42; }, true, 10, {-1, -1, 42}, false},
+        {"port closed",
+         [](UploadTest& t) { t.port.ClosePort(); },
+         true,
+         10,
+         {15, -1, -1, -1, 255},
+         false},
+        {"refused at the open",
+         [](UploadTest& t) { t.server.openStatus = 42; },
+         true,
+         10,
+         {-1, -1, 42},
+         false},
         {"empty file", [](UploadTest&) {}, true, 0, {23, -1}, true},
-        {"no answer after the open", [](UploadTest& t) { t.server.silentAfterOpen = true; }, true, 10, {-1, 255}, true},
+        {"no answer after the open",
+         [](UploadTest& t) { t.server.silentAfterOpen = true; },
+         true,
+         10,
+         {-1, 255},
+         true},
     };
     StartPeer();
     for (const auto& c : cases) {
@@ -249,9 +272,10 @@ TEST_F(UploadTest, BatchGoesOnAfterACancelledFile) {
         if (e.rfind("multi", 0) == 0 || e.rfind("gauge", 0) == 0 || e.rfind("batch", 0) == 0 ||
             e.rfind("finish", 0) == 0 || e.rfind("report", 0) == 0)
             batch.push_back(e);
-    EXPECT_EQ(batch, (std::vector<std::string>{"multi 1", "gauge 0/2", "batch Скопировано: 0 из 2",
-                                               "report " + Reported(57), "gauge 1/2",
-                                               "batch Скопировано: 1 из 2", "finish", "gauge 2/2", "finish"}));
+    EXPECT_EQ(batch,
+              (std::vector<std::string>{
+                  "multi 1", "gauge 0/2", "batch Скопировано: 0 из 2", "report " + Reported(57),
+                  "gauge 1/2", "batch Скопировано: 1 из 2", "finish", "gauge 2/2", "finish"}));
     // The remote list is read once, at the end.
     const auto requests = Requests();
     EXPECT_EQ(Describe(requests[requests.size() - 2].frame), "05 07 04");
@@ -262,7 +286,8 @@ TEST_F(UploadTest, SelectionOfMoreThan255FilesIsRefused) {
     std::vector<std::string> names(256, "X");
     FileListBox1Click(s, "/tmp", names);
     EXPECT_EQ(s.LocalSelCount, 0);
-    EXPECT_EQ(ui.Only("message "), std::vector<std::string>{"message Выбрано слишком много файлов!"});
+    EXPECT_EQ(ui.Only("message "),
+              std::vector<std::string>{"message Выбрано слишком много файлов!"});
     EXPECT_EQ(CopyToSer(s), 1);
 }
 
