@@ -26,7 +26,8 @@ void TForm1::FileListBox1Click() {
     if (Busy()) return;
     std::vector<std::string> names;
     for (int i = 0; i < FileListBox1->count(); ++i)
-        if (FileListBox1->item(i)->isSelected()) names.push_back(FileListBox1->item(i)->text().toStdString());
+        if (FileListBox1->item(i)->isSelected())
+            names.push_back(FileListBox1->item(i)->text().toStdString());
     remote::FileListBox1Click(RemoteSession(), FileListBox1->Directory().toStdString(), names);
 }
 

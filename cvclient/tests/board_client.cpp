@@ -20,11 +20,16 @@ bool BoardClient::Start(const std::vector<std::string>& serverArgs) {
     fs::create_directories(Drive('C'));
     fs::create_directories(Drive('A'));
     fs::create_directories(Local());
-    std::vector<std::string> args{"--pty",      "--link",
-                                  "COM1",       "--drive",
-                                  "C=" + Drive('C').string(), "--drive",
-                                  "A=" + Drive('A').string(), "--burst-gap",
-                                  "500",        "--log",
+    std::vector<std::string> args{"--pty",
+                                  "--link",
+                                  "COM1",
+                                  "--drive",
+                                  "C=" + Drive('C').string(),
+                                  "--drive",
+                                  "A=" + Drive('A').string(),
+                                  "--burst-gap",
+                                  "500",
+                                  "--log",
                                   (dir() / "server.log").string()};
     args.insert(args.end(), serverArgs.begin(), serverArgs.end());
     if (!server.Start(corvane::testing::BinPath("cvserver"), args)) return false;
@@ -67,7 +72,8 @@ QStringList BoardClient::Requests(int from) const {
 
 QStringList BoardClient::TreeTexts() const {
     QStringList out;
-    for (int i = 0; i < Main().SDL->topLevelItemCount(); ++i) out << Main().SDL->topLevelItem(i)->text(0);
+    for (int i = 0; i < Main().SDL->topLevelItemCount(); ++i)
+        out << Main().SDL->topLevelItem(i)->text(0);
     return out;
 }
 
@@ -82,7 +88,8 @@ QStringList BoardClient::FileRows() const {
 
 QStringList BoardClient::LocalFiles() const {
     QStringList out;
-    for (int i = 0; i < Main().FileListBox1->count(); ++i) out << Main().FileListBox1->item(i)->text();
+    for (int i = 0; i < Main().FileListBox1->count(); ++i)
+        out << Main().FileListBox1->item(i)->text();
     return out;
 }
 

@@ -35,8 +35,8 @@ class BoardClient {
     int LogLines() const;
 
     // The remote panel as the user sees it.
-    QStringList TreeTexts() const;                 // top-level nodes in order
-    QStringList FileRows() const;                  // "name|size" in order
+    QStringList TreeTexts() const;  // top-level nodes in order
+    QStringList FileRows() const;   // "name|size" in order
     QStringList LocalFiles() const;
 
     TestEnvironment env;

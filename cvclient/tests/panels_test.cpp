@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -139,6 +140,9 @@ void PanelsTest::remotePanelWalk() {
     QCOMPARE(b.TreeTexts(), QStringList({"DOS", "TEMP", "Документы"}));
     QCOMPARE(b.FileRows(), QStringList({"A.TXT|3", "b.txt|2", "BIG.DAT|-1073741824", "C.TXT|1"}));
     QCOMPARE(m.StatusText(), QStringLiteral("Хендшейк установлен!"));
+    // The list sorts itself by caption; its header neither shows an order nor changes it.
+    QVERIFY(!m.SFL->header()->isSortIndicatorShown());
+    QVERIFY(!m.SFL->header()->sectionsClickable());
     QVERIFY(m.SFL->toolTip().isEmpty());
     QVERIFY(m.bbCopy->isEnabled());
 
@@ -386,10 +390,12 @@ void PanelsTest::openLocalFile() {
     QCOMPARE(open(QStringLiteral("NOTES.TXT")),
              QString::fromStdString("mousepad " + (dir / "work/NOTES.TXT").string()));
     QCOMPARE(m.StatusText(),
-             QStringLiteral("Не найдена программа, открывающая файлы данного типа!. Открываю notepad-ом."));
+             QStringLiteral(
+                 "Не найдена программа, открывающая файлы данного типа!. Открываю notepad-ом."));
     // Without an editor either.
     fs::remove(bin / "mousepad");
-    QListWidgetItem* notes = m.FileListBox1->findItems(QStringLiteral("NOTES.TXT"), Qt::MatchExactly).value(0);
+    QListWidgetItem* notes =
+        m.FileListBox1->findItems(QStringLiteral("NOTES.TXT"), Qt::MatchExactly).value(0);
     DoubleClickAt(m.FileListBox1, m.FileListBox1->visualItemRect(notes).center());
     QCOMPARE(m.StatusText(), QStringLiteral("Ошибочка вышла :-("));
 }

@@ -161,10 +161,12 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     QCOMPARE(m.Edit1->text(), QStringLiteral("big.bin; small.txt; "));
 
     // Watches the progress window at every event round of the transfer. In the first file,
-    // after two blocks, it tries other commands, which must start nothing, then cancels.
+    // after two blocks, it tries other commands, which must start nothing, cancels, and tries
+    // to close the main window, which stays open.
     const QString bigLabel =
         QStringLiteral("Копирую: ") + QString::fromStdString((b.Local() / "big.bin").string());
     bool cancelled = false;
+    bool closeRefused = false;
     bool batchRowShown = false;
     QStringList batchLabels;
     QTimer watcher;
@@ -180,6 +182,7 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
         QTest::mouseClick(m.SDL->viewport(), Qt::LeftButton);
         cancelled = true;
         f.BitBtn1->click();
+        closeRefused = !m.close();
     });
     watcher.start();
     const int mark = b.LogLines();
@@ -187,6 +190,8 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     watcher.stop();
 
     QVERIFY(cancelled);
+    QVERIFY(closeRefused);
+    QVERIFY(m.isVisible());
     QVERIFY(batchRowShown);
     QCOMPARE(batchLabels, QStringList({"Скопировано: 0 из 2", "Скопировано: 1 из 2"}));
     QCOMPARE(f.CGauge2->Progress(), 2);
@@ -231,8 +236,8 @@ void TransferTest::selfUpdate_data() {
     QTest::addColumn<QString>("uploadedAs");
     QTest::newRow("cached") << false << QString() << QStringLiteral("CV.new");
     QTest::newRow("direct") << true << QString() << QStringLiteral("CV.EXE");
-    QTest::newRow("replace unanswered") << false << QStringLiteral("silent=01/1A:1")
-                                        << QStringLiteral("CV.new");
+    QTest::newRow("replace unanswered")
+        << false << QStringLiteral("silent=01/1A:1") << QStringLiteral("CV.new");
 }
 
 void TransferTest::selfUpdate() {
