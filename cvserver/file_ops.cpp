@@ -95,6 +95,17 @@ int CopyFile(const DriveTable& drives, const Location& from, const Location& to)
     return out.Commit();
 }
 
+// Locates the entry a write request names (a directory request resolves as directories do),
+// checks its drive is writable and opens it below the drive.
+int OpenWritable(DriveTable& drives, std::string_view name, bool directory, Location& where,
+                 Entry& e) {
+    if (name.empty()) return rc::kBadParameters;
+    if (int r = directory ? DirectoryTarget(drives, name, where) : drives.Resolve(name, where))
+        return r;
+    if (int r = CheckWritable(drives, where)) return r;
+    return OpenEntry(drives, where, e);
+}
+
 }  // namespace
 
 Answer RenameEntry(DriveTable& drives, std::string_view payload, bool directory) {
@@ -125,11 +136,8 @@ Answer RenameEntry(DriveTable& drives, std::string_view payload, bool directory)
 
 Answer CreateEntry(DriveTable& drives, std::string_view name) {
     Location where;
-    if (name.empty()) return Answer::Code(rc::kBadParameters);
-    if (int r = drives.Resolve(name, where)) return Answer::Code(r);
-    if (int r = CheckWritable(drives, where)) return Answer::Code(r);
     Entry e;
-    if (int r = OpenEntry(drives, where, e)) return Answer::Code(r);
+    if (int r = OpenWritable(drives, name, false, where, e)) return Answer::Code(r);
     if (e.name.find('.') != std::string::npos) {
         const int fd = openat(e.dir.Get(), e.name.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -143,11 +151,8 @@ Answer CreateEntry(DriveTable& drives, std::string_view name) {
 
 Answer DeleteDirectory(DriveTable& drives, std::string_view name) {
     Location where;
-    if (name.empty()) return Answer::Code(rc::kBadParameters);
-    if (int r = DirectoryTarget(drives, name, where)) return Answer::Code(r);
-    if (int r = CheckWritable(drives, where)) return Answer::Code(r);
     Entry e;
-    if (int r = OpenEntry(drives, where, e)) return Answer::Code(r);
+    if (int r = OpenWritable(drives, name, true, where, e)) return Answer::Code(r);
     if (unlinkat(e.dir.Get(), e.name.c_str(), AT_REMOVEDIR) != 0)
         return Answer::Code(errno == ENOTDIR ? rc::kForbidden : ResultFromErrno(errno));
     if (StartsWith(drives.Cwd(), where)) {
@@ -160,11 +165,8 @@ Answer DeleteDirectory(DriveTable& drives, std::string_view name) {
 
 Answer DeleteFile(DriveTable& drives, std::string_view name) {
     Location where;
-    if (name.empty()) return Answer::Code(rc::kBadParameters);
-    if (int r = drives.Resolve(name, where)) return Answer::Code(r);
-    if (int r = CheckWritable(drives, where)) return Answer::Code(r);
     Entry e;
-    if (int r = OpenEntry(drives, where, e)) return Answer::Code(r);
+    if (int r = OpenWritable(drives, name, false, where, e)) return Answer::Code(r);
     struct stat st {};
     if (int r = EntryStat(e, st)) return Answer::Code(r);
     if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)))
