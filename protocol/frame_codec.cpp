@@ -18,12 +18,6 @@ void AppendCrc(std::string& frame) {
     frame += HexDigits(crc & 0xFFFF, 16);
 }
 
-bool IsUpperHex(std::string_view s) {
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    return true;
-}
-
 }  // namespace
 
 std::optional<std::string> BuildRequestFrame(uint8_t function, uint8_t subfunction,

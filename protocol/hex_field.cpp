@@ -39,6 +39,12 @@ uint32_t ParseHexDigits(std::string_view text, int bits) {
     return v & (n == 0 ? 0u : (n == 8 ? 0xFFFFFFFFu : ((1u << (4 * n)) - 1)));
 }
 
+bool IsUpperHex(std::string_view text) {
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
 uint32_t ParseHex8(std::string_view text) {
     const uint32_t hi = ParseHexDigits(text, 16);
     const uint32_t lo = ParseHexDigits(text.size() > 4 ? text.substr(4) : std::string_view{}, 16);

@@ -15,5 +15,7 @@ std::string Hex8(uint32_t value);
 // Characters missing from text count as zero bytes.
 uint32_t ParseHexDigits(std::string_view text, int bits);
 uint32_t ParseHex8(std::string_view text);
+// Every character is an upper-case hexadecimal digit (the form fields are written in).
+bool IsUpperHex(std::string_view text);
 
 }  // namespace corvane

@@ -20,16 +20,9 @@ constexpr uint8_t kBlockHeader = 0x16;
 constexpr uint8_t kBlockData = 0x17;
 constexpr uint8_t kClose = 0x18;
 
-bool IsUpperHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // The first n characters of text are hexadecimal digits.
 bool HexFields(const std::string& text, size_t n) {
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (!IsUpperHex(text[i])) return false;
-    return true;
+    return text.size() >= n && IsUpperHex(std::string_view(text).substr(0, n));
 }
 
 struct FileCloser {

@@ -15,10 +15,6 @@ constexpr uint8_t kCurrentDrive = 0x05;
 constexpr uint8_t kDriveLetters = 0x06;
 constexpr uint8_t kSelectDrive = 0x0B;
 
-bool IsUpperHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 bool MatchesFlashDisk(const std::string& flashDisk, char letter) {
     return !flashDisk.empty() && flashDisk[0] == letter;
 }
@@ -49,9 +45,7 @@ uint32_t GetSerFreeSpace(Session& s) {
     const Reply r = Exchange(s, kDrives, kFreeSpace, "", 50);
     ReportResult(s, r.status);
     // Only eight upper-case hex digits are a free-space value; anything else counts as none.
-    if (r.data.size() != 8) return 0;
-    for (char c : r.data)
-        if (!IsUpperHex(c)) return 0;
+    if (r.data.size() != 8 || !IsUpperHex(r.data)) return 0;
     return ParseHex8(r.data);
 }
 
