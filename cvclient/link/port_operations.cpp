@@ -18,6 +18,7 @@ bool PortOperations::ReopenPort() {
     s.stopBits = 1;
     s.readTimeout = RxTimeout < 0 ? 0 : uint32_t(RxTimeout);
     s.readLimit = PortBufferSize;
+    s.paceWrites = PaceWrites;
     if (int r = port_.ComOpen(s)) {
         reporter_.ReportError(r);
         return false;

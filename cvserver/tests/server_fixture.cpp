@@ -71,6 +71,18 @@ fs::path ServerSession::Drive(char letter) const {
     return root_ / std::string(1, char(std::tolower(letter)));
 }
 
+namespace {
+
+// linesim's --baud, 0 without linesim.
+uint32_t LinesimBaud(const ServerSetup& setup) {
+    const auto& a = setup.linesimArgs;
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+        if (a[i] == "--baud") return uint32_t(std::stoul(a[i + 1]));
+    return 0;
+}
+
+}  // namespace
+
 bool ServerSession::Start(const ServerSetup& setup) {
     fs::create_directories(Drive('C'));
     fs::create_directories(Drive('A'));
@@ -114,6 +126,9 @@ bool ServerSession::Start(const ServerSetup& setup) {
     port_ = std::make_unique<link::PortOperations>(reporter_);
     port_->PortNumber = uint8_t(setup.comNumber);
     port_->RxTimeout = setup.rxTimeout;
+    port_->CurrentBaud = setup.baud;
+    // A simulated line faster than the client's speed would be slowed down to it.
+    port_->PaceWrites = LinesimBaud(setup) <= uint32_t(setup.baud);
     if (!port_->ReopenPort()) {
         error_ = "the client could not open " + com;
         return false;
