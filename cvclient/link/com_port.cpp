@@ -88,8 +88,8 @@ uint32_t ComPort::LineTimeMs(uint32_t count) const {
     return uint32_t(t.count());
 }
 
-int ComPort::ComReadUntil(void* buffer, uint32_t& count, const DoneTest& done) {
-    return ReadFor(buffer, count, readTimeout_, done);
+int ComPort::ComReadUntil(void* buffer, uint32_t& count, const DoneTest& done, uint32_t extraMs) {
+    return ReadFor(buffer, count, readTimeout_ + extraMs, done);
 }
 
 int ComPort::ReadFor(void* buffer, uint32_t& count, uint32_t windowMs, const DoneTest& done) {

@@ -36,8 +36,9 @@ public:
     int ComRead(void* buffer, uint32_t& count);
     // As ComRead, with a read window of windowMs instead of the read time-out.
     int ComReadWithin(void* buffer, uint32_t& count, uint32_t windowMs);
-    // As ComRead, but also ends as soon as done says the bytes so far are complete.
-    int ComReadUntil(void* buffer, uint32_t& count, const DoneTest& done);
+    // As ComRead, but also ends as soon as done says the bytes so far are complete; the window
+    // is the read time-out and extraMs more.
+    int ComReadUntil(void* buffer, uint32_t& count, const DoneTest& done, uint32_t extraMs = 0);
     void ComPurgeRx();
     void ComPurgeTx();
     int ComEchoTest();

@@ -24,8 +24,9 @@ public:
 
     int WritePort(const void* bytes, uint32_t count) { return port_.ComWrite(bytes, count); }
     int ReadPort(void* buffer, uint32_t& count) { return port_.ComRead(buffer, count); }
-    int ReadPortUntil(void* buffer, uint32_t& count, const ComPort::DoneTest& done) {
-        return port_.ComReadUntil(buffer, count, done);
+    int ReadPortUntil(void* buffer, uint32_t& count, const ComPort::DoneTest& done,
+                      uint32_t extraMs = 0) {
+        return port_.ComReadUntil(buffer, count, done, extraMs);
     }
     int ReadPortWithin(void* buffer, uint32_t& count, uint32_t windowMs) {
         return port_.ComReadWithin(buffer, count, windowMs);
