@@ -73,7 +73,8 @@ int ComPort::ComWrite(const void* bytes, uint32_t count) {
     device_.DrainOutput(leftMs());
     // A pseudo-terminal drains at once and an adapter's drain ends when the bytes reach it: wait
     // for the line itself.
-    if (paceWrites_) std::this_thread::sleep_until(std::min(pacer_.Add(start, count, format_), deadline));
+    if (paceWrites_)
+        std::this_thread::sleep_until(std::min(pacer_.Add(start, count, format_), deadline));
     return rc::kOk;
 }
 

@@ -18,10 +18,13 @@ int ReceiveAnswer(PortOperations& port, uint8_t function, uint8_t subfunction, c
                   size_t dataCapacity, uint32_t& length, uint8_t& status, uint32_t leadMs) {
     std::vector<uint8_t> area(kAnswerArea, 0);
     uint32_t count = uint32_t(area.size());
-    const int r = port.ReadPortUntil(area.data(), count, [](const uint8_t* bytes, size_t n) {
-        const size_t whole = AnswerFrameLength(bytes, n);
-        return whole != 0 && n >= whole;
-    }, leadMs);
+    const int r = port.ReadPortUntil(
+        area.data(), count,
+        [](const uint8_t* bytes, size_t n) {
+            const size_t whole = AnswerFrameLength(bytes, n);
+            return whole != 0 && n >= whole;
+        },
+        leadMs);
     if (r) return r;
     return ParseAnswer(area.data(), function, subfunction, data, dataCapacity, length, status);
 }

@@ -25,7 +25,8 @@ TEST(LineTiming, CharacterFramesAndTimes) {
         {{0, 8, 0, 0}, 100, 10, microseconds(0)},            // no speed known
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.format.baud) + " baud, " + std::to_string(c.count) + " bytes");
+        SCOPED_TRACE(std::to_string(c.format.baud) + " baud, " + std::to_string(c.count) +
+                     " bytes");
         EXPECT_EQ(BitsPerCharacter(c.format), c.bits);
         EXPECT_EQ(LineTime(c.count, c.format), c.time);
     }

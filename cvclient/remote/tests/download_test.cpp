@@ -73,7 +73,8 @@ struct DownloadPeer {
             }
             case 0x17: {
                 EXPECT_EQ(f.payload, lastHeader);
-                if (fault == LineFault::NoBytes && faultFrom != 0 && current >= faultFrom) return {};
+                if (fault == LineFault::NoBytes && faultFrom != 0 && current >= faultFrom)
+                    return {};
                 std::string block = Block(current);
                 if (corrupt[current] > 0 && !block.empty()) {
                     --corrupt[current];

@@ -50,7 +50,9 @@ struct Speed {
 class AtEachSpeed : public RealRate, public ::testing::WithParamInterface<Speed> {};
 
 // About 1.2 s of line time each way: two blocks or more at every speed.
-size_t FileSize(int32_t baud) { return size_t(baud) / 10 * 6 / 5; }
+size_t FileSize(int32_t baud) {
+    return size_t(baud) / 10 * 6 / 5;
+}
 
 // The speed of the last block lies between nothing and the line's own rate (a millisecond
 // clock may shorten a block's time by a little).
