@@ -101,8 +101,8 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
     for (; i < argv.size() && argv[i].rfind("--", 0) == 0; ++i) {
         const std::string& o = argv[i];
         std::string v;
-        if (o == "--help") {
-            out.help = true;
+        if (o == "--help" || o == "--version") {
+            (o == "--help" ? out.help : out.version) = true;
             return true;
         }
         if (o == "--no-handshake") {
@@ -153,6 +153,7 @@ const char* UsageText() {
     return "usage: cvctl [--port COMn|DEVICE] [--baud N] [--timeout MS] [--no-handshake]\n"
            "             [--handshake-timeout MS] [--flash LETTER]...\n"
            "             COMMAND [ARG...] [+ COMMAND [ARG...]]...\n"
+           "       cvctl --help | --version\n"
            "commands:\n"
            "  drives                      drive letters; the current one with its free bytes\n"
            "  drive L                     make L the current drive, at its root\n"

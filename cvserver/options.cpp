@@ -29,6 +29,7 @@ std::string UsageText() {
                 [--flash LETTER ...] [--flash-tool DOSPATH] [--baud N] [--version TEXT]
                 [--block-size N] [--burst-gap MS] [--link COMn] [--stay] [--log FILE]
                 [--fault RULE ...]
+       cvserver --help | --version
 
 Serves local directories as the drives of a board over a serial line.
 
@@ -44,6 +45,7 @@ Serves local directories as the drives of a board over a serial line.
                      by the server itself on the current flash drive (or on all of them
                      when the current drive is not one)
   --version TEXT     version text sent in the handshake, at most 17 characters
+                     (as the last argument without TEXT: print the program's version)
   --block-size N     download block length, 1 to 8189 (default 1024)
   --burst-gap MS     pause between handshake bursts (default 1500)
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
@@ -77,6 +79,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out,
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return ParseResult::Help;
+        // Without a value after it, --version asks for the program's own version.
+        if (arg == "--version" && i + 1 == argc) return ParseResult::Version;
         if (arg == "--pty") {
             out.pty = true;
             continue;

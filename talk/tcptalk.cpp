@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "corvane_version.h"
 #include "platform/console/key_decoder.h"
 #include "talk/socket_library.h"
 #include "talk/talk_loop.h"
@@ -19,6 +20,21 @@
 using namespace corvane::talk;
 
 namespace {
+
+const char kHelp[] =
+    "Usage: tcptalk [IP]\n"
+    "       tcptalk --help | --version\n"
+    "\n"
+    "Without IP, waits on TCP port 1234 as the talk server (any key before a client connects\n"
+    "ends it: \"Break by user\"); with the IPv4 address IP, connects to that server as the\n"
+    "client. Then every key press goes to the other side at once and every byte that arrives\n"
+    "is shown. Cursor and function keys go as two codes. Esc on either side ends both.\n"
+    "With standard input from a pipe or a file, its bytes are the keys and a 27 byte ends\n"
+    "the talk.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the program's version and exit\n";
 
 // Shows a received byte as it is. Only a received Esc is written as "^[" on a terminal: raw, it
 // would start an escape sequence there that swallows the end text after it.
@@ -115,6 +131,7 @@ int RunClient(const char* serverAddress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (corvane::AnswerInfoOption(argc, argv, "tcptalk", kHelp)) return 0;
     if (!StartSocketLibrary()) return 1;
     Print("\nOrvex Talk-TCP Example\n\n");
     const int code = argc < 2 ? RunServer() : RunClient(argv[1]);
