@@ -12,7 +12,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: cvclient\n"
-    "       cvclient --help | --version\n"
+    "  or:  cvclient --help | --version\n"
     "\n"
     "The serial remote-link client: browses the drives of a board that runs cvserver,\n"
     "copies files both ways and runs programs there, over the serial port chosen in its\n"

@@ -25,18 +25,17 @@ char DriveLetter(char c) {
 }  // namespace
 
 std::string UsageText() {
-    return R"(usage: cvserver (--line DEVICE | --pty) --drive LETTER=DIR [--drive LETTER=DIR ...]
-                [--flash LETTER ...] [--flash-tool DOSPATH] [--baud N] [--version TEXT]
-                [--block-size N] [--burst-gap MS] [--link COMn] [--stay] [--log FILE]
-                [--fault RULE ...]
-       cvserver --help | --version
+    return R"(Usage: cvserver [OPTION]... (--line DEVICE | --pty) --drive LETTER=DIR...
+  or:  cvserver --help | --version
 
 Serves local directories as the drives of a board over a serial line.
 
+Options:
   --line DEVICE      serve on a serial device (8N1, no flow control) at --baud (115200);
                      the server ends (status 1) when the device hangs up
   --pty              make a pseudo-terminal and print the path of its other end as the
                      first line of standard output; clients may close and open it at will
+  --baud N           line speed of --line (default 115200)
   --drive L=DIR      serve DIR as drive L:; the first one is the current drive at start
   --flash L          drive L: is a flash disk that the flash tool can write-protect
                      (repeat the option or give several letters)
@@ -51,6 +50,7 @@ Serves local directories as the drives of a board over a serial line.
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
   --stay             after the stop request offer the handshake again instead of exiting
   --log FILE         append one line per frame, raw block and event, with the time
+  --help             show this text and exit
 
 Faults for tests (each fires TIMES times, then the server behaves normally again):
   --fault upload-crc=BLOCK:TIMES    answer 0x26 to the data of upload block BLOCK even

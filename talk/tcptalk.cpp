@@ -23,7 +23,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: tcptalk [IP]\n"
-    "       tcptalk --help | --version\n"
+    "  or:  tcptalk --help | --version\n"
     "\n"
     "Without IP, waits on TCP port 1234 as the talk server (any key before a client connects\n"
     "ends it: \"Break by user\"); with the IPv4 address IP, connects to that server as the\n"

@@ -15,7 +15,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: udpbcast\n"
-    "       udpbcast --help | --version\n"
+    "  or:  udpbcast --help | --version\n"
     "\n"
     "Sends every key press at once as a UDP broadcast to 255.255.255.255, port 1234, and\n"
     "shows every byte that arrives on that port. Cursor and function keys go as two codes.\n"

@@ -13,7 +13,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: UDPTALK IP\n"
-    "       UDPTALK --help | --version\n"
+    "  or:  UDPTALK --help | --version\n"
     "\n"
     "Sends every key press at once to the IPv4 address IP, UDP port 1234, and shows each\n"
     "byte that arrives on that port as \"From <address>, <char>\". Cursor and function keys\n"

@@ -8,7 +8,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: update\n"
-    "       update --help | --version\n"
+    "  or:  update --help | --version\n"
     "\n"
     "The FTP update shell: carries out the commands of update.dat in the current directory\n"
     "against the FTP server of a board, whose IPv4 address, user name and password are\n"

@@ -22,8 +22,8 @@ void OnSignal(int) {
 }
 
 const char kUsage[] =
-    "usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S] [--link COMn]\n"
-    "       linesim --help | --version\n"
+    "Usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S] [--link COMn]\n"
+    "  or:  linesim --help | --version\n"
     "\n"
     "Makes two pseudo-terminals and prints their paths as the first two lines of standard\n"
     "output: the client side first, then the server side. Bytes cross at N/10 bytes per second\n"
