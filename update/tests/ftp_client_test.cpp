@@ -268,27 +268,35 @@ bool SendText(int fd, const std::string& text) {
     return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
 }
 
-// Sends the line at each pause until the client goes away or the stop time passes, then a
+// Sends the lines at each pause until the client goes away or the stop time passes, then a
 // final line, which a client without a bound for the whole reply would take.
-void SendUntilGoneThenFinal(int fd, const std::string& line, std::chrono::milliseconds pause) {
+void SendUntilGoneThenFinal(int fd, const std::string& lines, std::chrono::milliseconds pause) {
     const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < stop) {
-        if (!SendText(fd, line)) return;
+        if (!SendText(fd, lines)) return;
         if (pause.count() > 0) std::this_thread::sleep_for(pause);
     }
     SendText(fd, "220 Finally.\r\n");
 }
 
+std::string Repeated(const std::string& line, int times) {
+    std::string lines;
+    for (int i = 0; i < times; ++i) lines += line;
+    return lines;
+}
+
 TEST_F(FtpClientTest, EndlessMultiLineReplyEndsWithinTheBound) {
+    // The flood keeps the client's receive buffer full, so that it never has to wait.
     const struct {
         const char* name;
+        int linesPerSend;
         std::chrono::milliseconds pause;
-    } cases[] = {{"flood", std::chrono::milliseconds(0)},
-                 {"trickle", std::chrono::milliseconds(20)}};
+    } cases[] = {{"flood", 8000, std::chrono::milliseconds(0)},
+                 {"trickle", 1, std::chrono::milliseconds(20)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedServer scripted(
-            [&c](int fd) { SendUntilGoneThenFinal(fd, "220-More.\r\n", c.pause); });
+        const std::string lines = Repeated("220-More.\r\n", c.linesPerSend);
+        ScriptedServer scripted([&](int fd) { SendUntilGoneThenFinal(fd, lines, c.pause); });
         ASSERT_TRUE(scripted.Ok());
         CFtpClient client;
         client.WaitBoundMs = 500;
