@@ -12,6 +12,7 @@
 #include "corvane_version.h"
 #include "platform/console/key_decoder.h"
 #include "talk/socket_library.h"
+#include "talk/talk_connect.h"
 #include "talk/talk_loop.h"
 #include "talk/talk_socket.h"
 #include "talk/talk_texts.h"
@@ -101,15 +102,13 @@ int RunServer() {
     return 0;
 }
 
-// Connects to the talk port of the address text; 0, or the error number of the failure.
-int Connect(const Socket& socket, const char* addressText) {
+// Connects to the talk port of the address text within the bound, or until Esc.
+ConnectResult Connect(const Socket& socket, const char* addressText, TalkKeyboard& keyboard) {
     const auto address = ParseIpv4(addressText);
     // An address that does not convert cannot be reached, as the socket library reports it.
-    if (!address) return EADDRNOTAVAIL;
-    const sockaddr_in server = TalkPortAddress(*address);
-    if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
-        return 0;
-    return errno;
+    if (!address) return {ConnectEnd::Failed, EADDRNOTAVAIL};
+    return ConnectWatchingKeys(socket.Fd(), TalkPortAddress(*address), keyboard.keys,
+                               kConnectBoundMs);
 }
 
 int RunClient(const char* serverAddress) {
@@ -117,9 +116,13 @@ int RunClient(const char* serverAddress) {
     if (!socket.IsOpen()) return 1;
     TalkKeyboard keyboard;
     Print("Talk client mode, connecting to %s\n", serverAddress);
-    const int error = Connect(socket, serverAddress);
-    if (error != 0) {
-        Print("(%d) Unable to connect to server\n", error);
+    const ConnectResult result = Connect(socket, serverAddress, keyboard);
+    if (result.end == ConnectEnd::EscPressed) {
+        Print("Break by user\n");
+        return 0;
+    }
+    if (result.end == ConnectEnd::Failed) {
+        Print("(%d) Unable to connect to server\n", result.error);
         return 0;
     }
     Print("Connected to %s:%d\n", serverAddress, kTalkPort);
