@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 enum class LineFault {
     None,
     Silent,    // nothing comes back at all
-    Offers,    // a restarted server: handshake offers instead of answers
+    Garbled,   // answers that come at once, each with a damaged checksum
     Refusals,  // the server answers, but has no file open
     NoBytes,   // the header comes, the block's bytes do not
 };
@@ -62,7 +62,11 @@ struct DownloadPeer {
                 current = ParseHex8(f.payload);
                 if (faultFrom != 0 && current >= faultFrom) {
                     if (fault == LineFault::Silent) return {};
-                    if (fault == LineFault::Offers) return "ATHANDSHAKESERVER";
+                    if (fault == LineFault::Garbled) {
+                        std::string a = Answer(f, 0x80, Hex8(0) + Hex8(0) + Hex8(0));
+                        a[a.size() - 1] = char(a.back() ^ 0x01);
+                        return a;
+                    }
                     if (fault == LineFault::Refusals) return Answer(f, rc::kFileNotOpen);
                 }
                 const std::string block = Block(current);
@@ -159,10 +163,10 @@ TEST_F(DownloadTest, LineThatBringsNothingEndsTheFile) {
         const char* name;
         LineFault fault;
         int lastError;       // what the progress window shows at the end
-        bool pausesBetween;  // an answer of no use that came at once is not asked again at once
+        bool pausesBetween;  // after an answer of no use that came at once, not asked at once
     } const cases[] = {
         {"silent line", LineFault::Silent, rc::kReadFailed, false},
-        {"restarted server", LineFault::Offers, rc::kAnswerTag, true},
+        {"answers garbled", LineFault::Garbled, rc::kAnswerCrc, true},
         {"server without the file", LineFault::Refusals, rc::kFileNotOpen, true},
         {"block bytes missing", LineFault::NoBytes, rc::kReadFailed, false},
     };
