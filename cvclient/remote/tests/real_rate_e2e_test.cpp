@@ -103,7 +103,9 @@ TEST_F(RealRate, DownloadOverALateLine) {
 }
 
 TEST_F(RealRate, DownloadFromAServerThatDiesEnds) {
-    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().RealLine(115200, 100)));
+    // Blocks of a known length, so that the blocks done say how many bytes arrived.
+    ASSERT_NO_FATAL_FAILURE(
+        Start(ServerSetup().Args({"--block-size", "1024"}).RealLine(115200, 100)));
     Session& s = *session;
     const std::string down = RandomBytes(20 * 1024, 8);
     WriteFile(server.Drive('C') / "GONE.BIN", down);
