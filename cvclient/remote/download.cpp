@@ -5,6 +5,7 @@
 
 #include "cvclient/remote/download_target.h"
 #include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/listing.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
 #include "protocol/crc32.h"
@@ -69,6 +70,7 @@ bool IsSafeLocalName(const std::string& name) {
 int CopyFromSer(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
+    if (!PlaceKnown(s)) return 1;
     const int32_t n = s.SerSelCount;
     if (n == 0) return 1;
     s.ui.SetMultiFile(n != 1);
