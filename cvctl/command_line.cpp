@@ -107,6 +107,8 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
         }
         if (o == "--no-handshake") {
             out.handshake = false;
+        } else if (o == "--keep-going") {
+            out.keepGoing = true;
         } else if (o == "--port") {
             if (!value(o, out.port)) return false;
         } else if (o == "--baud" || o == "--timeout" || o == "--handshake-timeout") {
@@ -151,7 +153,7 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
 
 const char* UsageText() {
     return "usage: cvctl [--port COMn|DEVICE] [--baud N] [--timeout MS] [--no-handshake]\n"
-           "             [--handshake-timeout MS] [--flash LETTER]...\n"
+           "             [--handshake-timeout MS] [--flash LETTER]... [--keep-going]\n"
            "             COMMAND [ARG...] [+ COMMAND [ARG...]]...\n"
            "commands:\n"
            "  drives                      drive letters; the current one with its free bytes\n"
@@ -170,7 +172,8 @@ const char* UsageText() {
            "  trace PROGRAM               run it with its console relayed here, until it ends\n"
            "  protect | unprotect         flash-disk write protection\n"
            "  update-server FILE [DEST] [--direct]\n"
-           "  stop                        stop the server program\n";
+           "  stop                        stop the server program\n"
+           "The commands stop at the first one that fails (exit 1) unless --keep-going is given.\n";
 }
 
 }  // namespace corvane::cvctl

@@ -261,8 +261,9 @@ TEST_F(CvctlE2E, ProgressBarOnlyOnATerminal) {
     ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().Args({"--fault", "upload-crc=2:1"})));
     WriteFile(work / "F.BIN", corvane::testing::RandomBytes(4000, 3));
     Outcome r = Go({"drive", "C", "+", "put", (work / "F.BIN").string()});
+    // The block sent again is a warning: the file arrived whole.
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "cvctl: warning: " + (work / "F.BIN").string() + ": blocks sent again: 1\n");
     r = Cvctl({"--port", "COM1", "--no-handshake", "--timeout", "200", "put",
                (work / "F.BIN").string(), "G.BIN"},
               "", {}, true);
