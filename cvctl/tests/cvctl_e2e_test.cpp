@@ -545,5 +545,52 @@ TEST(CvctlScenarios, NoLostOrMisdirectedData) {
     }
 }
 
+// A download over a local file, on a line at a real rate, ended in the middle: by Ctrl-C, or by
+// the server going away (then Ctrl-C ends the waiting). The old file stays as it was and the
+// blocks received lie beside it.
+TEST(CvctlDownload, EndedInTheMiddleKeepsTheLocalFile) {
+    const std::string big = corvane::testing::RandomBytes(100 * 1024, 3);
+    for (const bool killServer : {false, true}) {
+        SCOPED_TRACE(killServer ? "server killed" : "Ctrl-C");
+        ServerSession server;
+        fs::create_directories(server.Drive('C'));
+        WriteFile(server.Drive('C') / "BIG.BIN", big);
+        const fs::path local = server.Root() / "BIG.BIN";
+        WriteFile(local, "old");
+        ASSERT_TRUE(server.Start(ServerSetup().Linesim({"--baud", "115200"}).Timeout(100)))
+            << server.Error();
+        server.Port().ClosePort();
+        Clock::time_point killedAt{};
+        const Outcome r =
+            Cvctl({"--port", "COM1", "--timeout", "100", "drive", "C", "+", "get", "BIG.BIN",
+                   local.string(), "+", "ls"},
+                  "", [&] {
+                      if (killedAt != Clock::time_point{})
+                          return Clock::now() - killedAt > std::chrono::milliseconds(1500);
+                      size_t raw = 0;
+                      for (const auto& l : server.Log()) raw += l.kind == "RAWOUT";
+                      if (raw < 3) return false;
+                      if (!killServer) return true;
+                      server.Server().Stop();
+                      killedAt = Clock::now();
+                      return false;
+                  });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Передача файла прервана!"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");  // ls did not run
+        EXPECT_EQ(ReadFile(local), "old");
+        const std::string part = ReadFile(server.Root() / "BIG.BIN.part");
+        EXPECT_GE(part.size(), 2048u);
+        EXPECT_LT(part.size(), big.size());
+        EXPECT_TRUE(part == big.substr(0, part.size()));
+        // Nothing else was left beside it.
+        size_t beside = 0;
+        for (const auto& e : fs::directory_iterator(server.Root()))
+            beside += e.path().filename().string().rfind("BIG.BIN", 0) == 0 ||
+                      e.path().filename().string().rfind(".BIG.BIN", 0) == 0;
+        EXPECT_EQ(beside, 2u);
+    }
+}
+
 }  // namespace
 }  // namespace corvane::cvctl
