@@ -177,6 +177,8 @@ void ForgetPlace(Session& s) {
 
 bool PlaceKnown(Session& s) {
     if (!s.PlaceLost) return true;
+    // What was selected was chosen from what the panel showed, not from where the server is.
+    ForgetPlace(s);
     SerRefreshAll(s);
     return false;
 }
@@ -193,8 +195,10 @@ void SerRefreshAll(Session& s) {
     if (!guard) return;
     FillSerDiskListBox(s);
     SerChDir(s, "");
-    // Drive, directory, tree and list now agree with the server again.
-    if (GetSerTree(s)) s.PlaceLost = false;
+    // Drive, directory, tree and list now agree with the server again (a drive box without a
+    // current drive means its answer was lost: the next action asks again).
+    const bool driveKnown = !s.ui.DriveBoxText().empty();
+    if (GetSerTree(s) && driveKnown) s.PlaceLost = false;
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
