@@ -150,7 +150,11 @@ int ExpandSerNode(Session& s, NodeId node) {
     if (!guard) return kRefusedBusy;
     if (int r = EnterNode(s, node)) return r;
     int32_t n = 0;
-    if (int r = GetSerFileDirList(s, kListDirectories, n)) return r;
+    // The list still shows the directory left: it must not stand under the new path.
+    if (int r = GetSerFileDirList(s, kListDirectories, n)) {
+        ForgetPlace(s);
+        return r;
+    }
     s.ui.SetTreeSorted(false);
     AddTreeNodes(s, s.SelectedSerNode, n);
     s.ui.SetTreeSorted(true);
