@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "cvserver/line_timing.h"
 #include "platform/dosdevices/com_names.h"
 #include "platform/serial/serial_device.h"
 
@@ -44,7 +45,9 @@ Serves local directories as the drives of a board over a serial line.
                      by the server itself on the current flash drive (or on all of them
                      when the current drive is not one)
   --version TEXT     version text sent in the handshake, at most 17 characters
-  --block-size N     download block length, 1 to 8189 (default 1024)
+  --block-size N     download block length, 1 to 8189 (default: with --line the longest
+                     block that a client reading it within the read time-out proposed for
+                     --baud gets whole, 352 at 9600 to 800 at 115200; with --pty 1024)
   --burst-gap MS     pause between handshake bursts (default 1500)
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
   --stay             after the stop request offer the handshake again instead of exiting
@@ -138,6 +141,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out,
         if (!known) return bad(std::string("--flash names no drive: ") + f);
     }
     if (out.link && !out.pty) return bad("--link needs --pty");
+    // A pseudo-terminal has no rate: any block arrives at once.
+    if (out.blockSize == 0) out.blockSize = out.pty ? 1024 : DefaultBlockSize(out.baud);
     if (!out.pty && !platform::SerialDevice::IsSupportedBaud(out.baud))
         return bad("the serial device does not support --baud " + std::to_string(out.baud));
     return ParseResult::Run;
