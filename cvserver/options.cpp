@@ -48,7 +48,9 @@ Serves local directories as the drives of a board over a serial line.
   --block-size N     download block length, 1 to 8189 (default: with --line the longest
                      block that a client reading it within the read time-out proposed for
                      --baud gets whole, 352 at 9600 to 800 at 115200; with --pty 1024)
-  --burst-gap MS     pause between handshake bursts (default 1500)
+  --burst-gap MS     pause between handshake offers (default 1500); a line quiet for this
+                     long is offered the handshake again, and the version follows the done
+                     token after 5/6 of it
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
   --stay             after the stop request offer the handshake again instead of exiting
   --log FILE         append one line per frame, raw block and event, with the time

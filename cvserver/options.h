@@ -24,7 +24,7 @@ struct ServerOptions {
     std::string version;
     uint32_t blockSize = 0;  // --block-size; 0 until parsed: the default for the line
     // Longer than the longest client read time-out (1000 ms) plus its 100 ms pause before it
-    // answers and the answer's time on a slow line, so an offer never crosses an answer.
+    // answers and the answer's time on a slow line, so a client reads one offer at a time.
     int burstGapMs = 1500;
     int link = 0;  // n of --link COMn
     bool stay = false;

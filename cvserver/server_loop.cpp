@@ -39,6 +39,7 @@ void ServerLoop::Send(uint8_t fn, uint8_t sub, const Answer& answer) {
     }
     log_.FrameOut(fn, sub, answer.status, answer.data);
     line_.Write(frame, kAnswerBoundMs);
+    handshake_.LineActive(Clock::now());
 }
 
 std::string ServerLoop::ReadRaw(size_t n) {
@@ -53,7 +54,7 @@ std::string ServerLoop::ReadRaw(size_t n) {
 
 void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
     log_.FrameIn(frame.function, frame.subfunction, frame.payload, frame.crcOk);
-    if (frame.crcOk) handshake_.RequestSeen();
+    if (frame.crcOk) handshake_.RequestSeen(now);
     Outcome outcome = dispatcher_.Handle(frame, [this](size_t n) { return ReadRaw(n); });
     const bool silent =
         (outcome.kind == Outcome::Kind::Answer || outcome.kind == Outcome::Kind::Trace ||
@@ -70,6 +71,7 @@ void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
             if (silent) break;
             log_.RawOut(outcome.raw.size(), outcome.rawDamaged);
             line_.Write(outcome.raw, kAnswerBoundMs);
+            handshake_.LineActive(Clock::now());
             break;
         case Outcome::Kind::Nothing:
             break;
@@ -158,11 +160,13 @@ void ServerLoop::BackToFrames(Clock::time_point now) {
     trace_.Stop();
     watch_.Clear();
     mode_ = Mode::Frames;
+    handshake_.LineActive(now);
     log_.Event("TRACE", "DONE");
     ServeInput(now);
 }
 
 void ServerLoop::LineInput(const uint8_t* bytes, size_t n, Clock::time_point now) {
+    handshake_.LineActive(now);
     if (mode_ == Mode::Frames) {
         reader_.Feed(bytes, n);
         return;
@@ -209,7 +213,6 @@ ServerLoop::Clock::time_point ServerLoop::NextWake(Clock::time_point now) const 
 }
 
 int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
-    handshake_.Offer(Clock::now());
     uint8_t buf[4096];
     while (!stop) {
         auto now = Clock::now();
@@ -220,6 +223,8 @@ int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
         }
         const bool up = line_.CheckUp();
         if (up != lineUp_) log_.Event("LINE", up ? "UP" : "DOWN");
+        // A client that opens the line looks for the handshake.
+        if (up && !lineUp_) handshake_.Offer(now);
         lineUp_ = up;
 
         // Input first: a client token that came in answers the handshake before any offer.

@@ -40,7 +40,7 @@ TEST(ServerHandshake, OffersBurstsUntilTheClientAnswersThenVersion) {
     EXPECT_EQ(hs[n - 3].rest, "IN ATHANDSHAKECLIENT");
     EXPECT_EQ(hs[n - 2].rest, "OUT \"ATHANDSHAKEDONE\"");
     EXPECT_EQ(hs[n - 1].rest, "OUT \"BOARD 7\"");
-    EXPECT_GE(hs[n - 1].ms - hs[n - 2].ms, 390) << "version must be a burst of its own";
+    EXPECT_GE(hs[n - 1].ms - hs[n - 2].ms, 330) << "version must be a burst of its own";
 }
 
 TEST(ServerHandshake, AnswersAClientThatAnswersAgain) {
@@ -89,8 +89,14 @@ TEST(ServerFrames, ErrorsAndResynchronisation) {
 
     // A frame cut short by a damaged length gives way after its bound; the next request is
     // answered.
+    const auto skips = [&] {
+        int n = 0;
+        for (const auto& l : s.Log()) n += l.kind == "SKIP";
+        return n;
+    };
+    const int skippedBefore = skips();
     ASSERT_EQ(s.WriteRaw("ATCOM05070040"), 0);
-    ASSERT_TRUE(WaitFor([&] { return LastLog(s).rfind("SKIP", 0) == 0; }, 6000));
+    ASSERT_TRUE(WaitFor([&] { return skips() > skippedBefore; }, 6000));
     r = s.Exchange(5, 6, "");
     EXPECT_EQ(r.receive, 0);
     EXPECT_EQ(r.data, "CA");
