@@ -65,7 +65,7 @@ Faults for tests (each fires TIMES times, then the server behaves normally again
 
 Log lines (--log), "HH:MM:SS.mmm KIND ...":
   IN FN SUB "payload" [BADCRC]        OUT FN SUB STATUS ["data"]
-  RAWIN N OK|SHORT|DAMAGED|FAULT|DROPPED                RAWOUT N [DAMAGED]
+  RAWIN N OK|SHORT|DAMAGED|FAULT|DROPPED|STORED         RAWOUT N [DAMAGED]
   HS OUT "token"   HS IN ATHANDSHAKECLIENT   SKIP N   LINE UP|DOWN|GONE   STOP
   TRACE START "command"|NONE|END|OUT "+++"|DONE|LEFT   FAULT silent|bad-crc FN SUB
 FN, SUB and STATUS in hexadecimal; quoted text shows printable ASCII as it is and

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cvserver/line_timing.h"
 #include "platform/serial/pseudo_terminal.h"
 #include "protocol/hex_field.h"
 
@@ -18,6 +19,10 @@ constexpr auto kDownPoll = std::chrono::milliseconds(50);
 constexpr auto kTracePoll = std::chrono::milliseconds(50);
 constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
 constexpr size_t kHeldInputLimit = 64 * 1024;
+// The client's pause between a data request and the block's bytes.
+constexpr auto kClientRawPause = std::chrono::milliseconds(15);
+// However the bytes trickle in, a raw block ends within twice its line time and this.
+constexpr auto kRawBound = std::chrono::milliseconds(2000);
 
 }  // namespace
 
@@ -45,9 +50,14 @@ void ServerLoop::Send(uint8_t fn, uint8_t sub, const Answer& answer) {
 std::string ServerLoop::ReadRaw(size_t n) {
     std::string raw = reader_.TakeRaw(n);
     if (raw.size() < n) {
-        // The bytes take their time on a slow line; allow twice that and two seconds more.
-        const uint64_t lineMs = uint64_t(n - raw.size()) * 10 * 1000 / line_.Baud();
-        raw += line_.ReadRaw(n - raw.size(), int(2000 + 2 * lineMs));
+        // The client pauses before the block; a block that stops short is answered while the
+        // client still waits for the answer, a silence after its last byte.
+        const size_t missing = n - raw.size();
+        const auto lineTime = std::chrono::ceil<std::chrono::milliseconds>(ByteTime(line_.Baud()) * missing);
+        const auto silence = RawSilence(line_.Baud());
+        const auto first = kClientRawPause + lineTime + silence;
+        raw += line_.ReadBurst(missing, int(first.count()), int(silence.count()),
+                               int((kRawBound + 2 * lineTime).count()));
     }
     return raw;
 }

@@ -18,16 +18,18 @@ int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction, std
 int ReceiveAnswer(PortOperations& port, uint8_t function, uint8_t subfunction, char* data,
                   size_t dataCapacity, uint32_t& length, uint8_t& status) {
     // One read of at most the port's buffer; the zeros behind it keep the area whole for the
-    // parser when the answer starts behind the tail of a handshake offer.
-    std::vector<uint8_t> area(kAnswerArea + sizeof kServerToken, 0);
+    // parser when the answer starts behind handshake offers.
+    std::vector<uint8_t> area(2 * kAnswerArea, 0);
     uint32_t count = uint32_t(kAnswerArea);
     const int r = port.ReadPortUntil(area.data(), count, [](const uint8_t* bytes, size_t n) {
-        const size_t skip = LeadingOfferTail(bytes, n);
+        const size_t skip = LeadingOffers(bytes, n);
         const size_t whole = AnswerFrameLength(bytes + skip, n - skip);
         return whole != 0 && n - skip >= whole;
     });
     if (r) return r;
-    const size_t skip = LeadingOfferTail(area.data(), count);
+    // Offers and nothing after them: no answer came.
+    if (OnlyOffers(area.data(), count)) return rc::kReadFailed;
+    const size_t skip = LeadingOffers(area.data(), count);
     return ParseAnswer(area.data() + skip, function, subfunction, data, dataCapacity, length,
                        status);
 }

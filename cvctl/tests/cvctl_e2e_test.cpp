@@ -293,11 +293,14 @@ TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
 }
 
 TEST_F(CvctlE2E, HandshakeIsBounded) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_EQ(Go({"drive", "C"}).status, 0);
-    // The server serves frames now and offers no handshake: cvctl gives up in time.
+    // A line on which nobody offers the handshake: cvctl gives up in time.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    close(slave);
     const auto start = Clock::now();
-    const Outcome r = Cvctl({"--port", "COM1", "--handshake-timeout", "700", "ls"});
+    const Outcome r = Cvctl({"--port", name, "--handshake-timeout", "700", "ls"});
+    close(master);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no handshake"), std::string::npos);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));

@@ -100,9 +100,12 @@ TEST_F(ExchangeTest, AnOfferThatCameAfterThePurgeDoesNotSpoilTheAnswer) {
         {"the offer's tail", "KESERVER\r", 0},
         {"its carriage return", "\r", 0},
         {"other bytes still spoil it", "ATHANDSHAKEDONE\r", 54},
+        {"offers instead of the answer are no answer", "ATHANDSHAKESERVER\rATHANDSHAKESERVER\r",
+         17},
     };
     for (const auto& c : cases) {
-        std::thread peer = Answer(24, c.before + answer);
+        const bool alone = c.code == 17;
+        std::thread peer = Answer(24, alone ? c.before : c.before + answer);
         ASSERT_EQ(SendRequest(ops_, 5, 7, "02"), 0);
         char data[64] = {};
         uint32_t length = 0;
