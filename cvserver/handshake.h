@@ -44,7 +44,7 @@ class Handshake {
     std::chrono::milliseconds gap_;
     Phase phase_ = Phase::Serving;
     bool donePending_ = false;
-    Clock::time_point next_{};  // Offering, Answering: the next burst
+    Clock::time_point next_{};        // Offering, Answering: the next burst
     Clock::time_point quietSince_{};  // Serving
 };
 

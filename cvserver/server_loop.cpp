@@ -53,7 +53,8 @@ std::string ServerLoop::ReadRaw(size_t n) {
         // The client pauses before the block; a block that stops short is answered while the
         // client still waits for the answer, a silence after its last byte.
         const size_t missing = n - raw.size();
-        const auto lineTime = std::chrono::ceil<std::chrono::milliseconds>(ByteTime(line_.Baud()) * missing);
+        const auto lineTime =
+            std::chrono::ceil<std::chrono::milliseconds>(ByteTime(line_.Baud()) * missing);
         const auto silence = RawSilence(line_.Baud());
         const auto first = kClientRawPause + lineTime + silence;
         raw += line_.ReadBurst(missing, int(first.count()), int(silence.count()),

@@ -34,14 +34,8 @@ Answer UploadReceiver::Header(std::string_view payload) {
     const uint32_t length = ParseHex8(payload.substr(0, 8));
     const uint32_t number = ParseHex8(payload.substr(8, 8));
     const uint32_t count = ParseHex8(payload.substr(16, 8));
-    if (!file_.Active()) {
-        if (!RepeatsStoredBlock(length, number, count, ParseHex8(payload.substr(24, 8))))
-            return Answer::Code(rc::kBadParameters);
-        repeatOfStored_ = true;
-        announced_ = true;
-        length_ = length;
-        return Answer::Code(rc::kOk);
-    }
+    if (!file_.Active())
+        return HeaderOfStoredBlock(length, number, count, ParseHex8(payload.substr(24, 8)));
     if (length > kMaxUploadBlock || count == 0 || (count_ != 0 && count != count_) || number == 0 ||
         number > count || (number != nextBlock_ && number + 1 != nextBlock_))
         return Answer::Code(rc::kBadParameters);
@@ -89,10 +83,15 @@ Answer UploadReceiver::Data(const RawReader& read, FaultPlan& faults, FrameLog& 
     return Answer::Code(r);
 }
 
-bool UploadReceiver::RepeatsStoredBlock(uint32_t length, uint32_t number, uint32_t count,
-                                        uint32_t crc) const {
-    return stored_ && number == stored_->number && count == stored_->number &&
-           length == stored_->length && crc == stored_->crc;
+Answer UploadReceiver::HeaderOfStoredBlock(uint32_t length, uint32_t number, uint32_t count,
+                                           uint32_t crc) {
+    if (!stored_ || number != stored_->number || count != stored_->number ||
+        length != stored_->length || crc != stored_->crc)
+        return Answer::Code(rc::kBadParameters);
+    repeatOfStored_ = true;
+    announced_ = true;
+    length_ = length;
+    return Answer::Code(rc::kOk);
 }
 
 Answer UploadReceiver::DataOfStoredBlock(const std::string& block, FrameLog& log) {

@@ -43,14 +43,15 @@ class UploadReceiver {
     struct StoredBlock {
         uint32_t length = 0, number = 0, crc = 0;
     };
-    bool RepeatsStoredBlock(uint32_t length, uint32_t number, uint32_t count, uint32_t crc) const;
+    // A header that repeats the stored last block after its file was put in place.
+    Answer HeaderOfStoredBlock(uint32_t length, uint32_t number, uint32_t count, uint32_t crc);
     Answer DataOfStoredBlock(const std::string& block, FrameLog& log);
 
     ReplacingWriter file_;
     std::optional<StoredBlock> stored_;
     bool repeatOfStored_ = false;  // the announced block is the stored last block again
-    uint32_t count_ = 0;      // blocks of the file, from the first header
-    uint32_t nextBlock_ = 1;  // the block expected next
+    uint32_t count_ = 0;           // blocks of the file, from the first header
+    uint32_t nextBlock_ = 1;       // the block expected next
     off_t lastBlockStart_ = 0;
     bool announced_ = false;
     uint32_t length_ = 0, number_ = 0, crc_ = 0;

@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <string>
-
 #include <string_view>
 
 #include "cvclient/link/port_operations.h"

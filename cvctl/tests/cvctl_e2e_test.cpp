@@ -308,7 +308,6 @@ TEST_F(CvctlE2E, HandshakeIsBounded) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
 }
 
-
 // At the five speeds of the settings window with the time-out it proposes for each, over a line
 // that hands bytes over as a UART does: one cvctl after the other, then a client that connects
 // twice on one open port, each time as a user would after the previous session.
@@ -327,8 +326,8 @@ TEST_P(CvctlAtLineRate, EverySessionFindsTheHandshake) {
                                       .Gap(1500)
                                       .Timeout(std::stoi(rate.timeoutMs))));
     for (int call = 1; call <= 2; ++call) {
-        const Outcome r = Cvctl({"--port", "COM1", "--baud", rate.baud, "--timeout",
-                                 rate.timeoutMs, "--handshake-timeout", "8000", "drives"});
+        const Outcome r = Cvctl({"--port", "COM1", "--baud", rate.baud, "--timeout", rate.timeoutMs,
+                                 "--handshake-timeout", "8000", "drives"});
         EXPECT_EQ(r.status, 0) << "call " << call << ": " << r.err;
         EXPECT_EQ(r.out.rfind("C: *  free ", 0), 0u) << "call " << call << ": " << r.out << r.err;
         EXPECT_NE(r.out.find("\nA:\n"), std::string::npos) << "call " << call;

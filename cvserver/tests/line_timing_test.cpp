@@ -1,8 +1,9 @@
 // What the server derives from the line's speed, and the free-space field.
+#include "cvserver/line_timing.h"
+
 #include <gtest/gtest.h>
 
 #include "cvserver/drive_requests.h"
-#include "cvserver/line_timing.h"
 
 namespace corvane::server {
 namespace {
@@ -48,12 +49,9 @@ TEST(FreeSpace, FieldIsClampedToTheSignedRange) {
     struct Case {
         unsigned long long bytes;
         const char* field;
-    } const cases[] = {{0, "00000000"},
-                       {1048576, "00100000"},
-                       {0x7FFFFFFF, "7FFFFFFF"},
-                       {0x80000000, "7FFFFFFF"},
-                       {0xFFFFFFFF, "7FFFFFFF"},
-                       {1ull << 40, "7FFFFFFF"}};
+    } const cases[] = {{0, "00000000"},          {1048576, "00100000"},
+                       {0x7FFFFFFF, "7FFFFFFF"}, {0x80000000, "7FFFFFFF"},
+                       {0xFFFFFFFF, "7FFFFFFF"}, {1ull << 40, "7FFFFFFF"}};
     for (const auto& c : cases) EXPECT_EQ(FreeSpaceField(c.bytes), c.field) << c.bytes;
 }
 

@@ -115,14 +115,22 @@ TEST(Handshake, AQuietLineIsOfferedTheHandshakeAgain) {
         std::vector<Step> steps;
     } const cases[] = {
         {"quiet after a request",
-         {{0, Step::Request, false}, {499, Step::Check, false}, {500, Step::Check, true},
-          {999, Step::Check, false}, {1000, Step::Check, true}}},
+         {{0, Step::Request, false},
+          {499, Step::Check, false},
+          {500, Step::Check, true},
+          {999, Step::Check, false},
+          {1000, Step::Check, true}}},
         {"bytes either way put the offer off",
-         {{0, Step::Request, false}, {400, Step::Active, false}, {899, Step::Check, false},
+         {{0, Step::Request, false},
+          {400, Step::Active, false},
+          {899, Step::Check, false},
           {900, Step::Check, true}}},
         {"a request ends the offers",
-         {{0, Step::Request, false}, {500, Step::Check, true}, {600, Step::Request, false},
-          {1000, Step::Check, false}, {1100, Step::Check, true}}},
+         {{0, Step::Request, false},
+          {500, Step::Check, true},
+          {600, Step::Request, false},
+          {1000, Step::Check, false},
+          {1100, Step::Check, true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

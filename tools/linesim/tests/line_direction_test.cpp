@@ -57,7 +57,7 @@ TEST(LineDirection, ReceiveTriggerHandsBytesOverInPieces) {
     struct Case {
         const char* name;
         size_t trigger;
-        int laterAtMs;  // one more byte given then (0: none)
+        int laterAtMs;                               // one more byte given then (0: none)
         std::vector<std::pair<int, size_t>> pieces;  // when, how many
     } const cases[] = {
         {"full pieces, then the rest after the quiet", 4, 0, {{40, 4}, {100, 2}}},
