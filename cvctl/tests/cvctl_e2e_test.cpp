@@ -310,7 +310,8 @@ TEST_F(CvctlE2E, HandshakeIsBounded) {
 
 // At the five speeds of the settings window with the time-out it proposes for each, over a line
 // that hands bytes over as a UART does: one cvctl after the other, then a client that connects
-// twice on one open port, each time as a user would after the previous session.
+// twice on one open port, each time as a user would after the previous session, and downloads
+// with the server's default block.
 struct LineRate {
     const char* baud;
     const char* timeoutMs;
@@ -318,7 +319,7 @@ struct LineRate {
 
 class CvctlAtLineRate : public CvctlE2E, public ::testing::WithParamInterface<LineRate> {};
 
-TEST_P(CvctlAtLineRate, EverySessionFindsTheHandshake) {
+TEST_P(CvctlAtLineRate, SessionsInARowAndTheDefaultBlock) {
     const LineRate rate = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(ServerSetup()
                                       .Args({"--version", "BOARD 9"})
@@ -351,6 +352,14 @@ TEST_P(CvctlAtLineRate, EverySessionFindsTheHandshake) {
         EXPECT_EQ(drives.receive, 0) << "connect " << connect;
         EXPECT_EQ(drives.data, "CA") << "connect " << connect;
     }
+
+    // The server's default blocks reach a client that reads each within its plain time-out.
+    const std::string content = corvane::testing::RandomBytes(1000, 4);
+    WriteFile(server.Drive('C') / "RATE.BIN", content);
+    int crcErrors = -1;
+    const auto byteTime = std::chrono::microseconds(10'000'000 / std::stoi(rate.baud));
+    EXPECT_TRUE(corvane::testing::Download(server, "RATE.BIN", &crcErrors, byteTime) == content);
+    EXPECT_EQ(crcErrors, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsWindowRates, CvctlAtLineRate,
