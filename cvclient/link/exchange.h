@@ -14,7 +14,8 @@ namespace corvane::link {
 int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction, std::string_view payload);
 
 // Reads one answer: ends as soon as the whole frame has arrived, or at the read time-out
-// (leadMs later when the caller's pause before the answer is counted into its window).
+// (leadMs later when the caller's pause before the answer is counted into its window). The
+// handshake offers in front of it are passed over; offers alone are no answer (17).
 // data must hold length + 1 bytes; longer answers give 53. Returns 0, 7, 15, 17, 53..56.
 int ReceiveAnswer(PortOperations& port, uint8_t function, uint8_t subfunction, char* data,
                   size_t dataCapacity, uint32_t& length, uint8_t& status, uint32_t leadMs = 0);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cvclient/link/exchange.h"
+#include "platform/serial/serial_device.h"
 
 namespace corvane::testing {
 namespace fs = std::filesystem;
@@ -109,6 +110,10 @@ bool ServerSession::Start(const ServerSetup& setup) {
             return false;
         }
         args = {"--line", *serverSide};
+        // The server learns the line's rate as on a board: from its own --baud.
+        const uint32_t baud = LinesimBaud(setup);
+        if (platform::SerialDevice::IsSupportedBaud(baud))
+            args.insert(args.end(), {"--baud", std::to_string(baud)});
     }
     args.insert(args.end(),
                 {"--drive", "C=" + Drive('C').string(), "--drive", "A=" + Drive('A').string(),

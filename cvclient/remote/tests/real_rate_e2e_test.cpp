@@ -109,6 +109,8 @@ TEST_F(RealRate, DownloadFromAServerThatDiesEnds) {
     Session& s = *session;
     const std::string down = RandomBytes(20 * 1024, 8);
     WriteFile(server.Drive('C') / "GONE.BIN", down);
+    const std::string old = "the local file before the download";
+    WriteFile(work / "GONE.BIN", old);
     int32_t doneAtDeath = 0;
     ui.onProgress = [&](const BlockProgress& p) {
         if (doneAtDeath == 0 && p.blocksDone >= 4) {
@@ -116,14 +118,17 @@ TEST_F(RealRate, DownloadFromAServerThatDiesEnds) {
             server.Server().Stop();
         }
     };
-    EXPECT_EQ(GetFileFromSer(s, "GONE.BIN", Local("GONE.BIN")), 0);
+    // An incomplete file is a failure of the file, not of the command.
+    EXPECT_EQ(FetchFile(s, "GONE.BIN", Local("GONE.BIN")), rc::kCannotWrite);
     ASSERT_GT(doneAtDeath, 0);
-    // The file ends with the line's failure shown, and holds the blocks that came before.
+    // The file ends with the line's failure shown; the old file stays, the blocks that came
+    // before lie beside it.
     EXPECT_EQ(ui.Only("error "), std::vector<std::string>{"error " + Reported(rc::kReadFailed)});
     EXPECT_EQ(ui.events.back(), "finish");
-    const std::string local = ReadFile(work / "GONE.BIN");
-    EXPECT_EQ(local.size(), size_t(doneAtDeath - 1) * 1024);
-    EXPECT_TRUE(local == down.substr(0, local.size()));
+    EXPECT_EQ(ReadFile(work / "GONE.BIN"), old);
+    const std::string part = ReadFile(work / "GONE.BIN.part");
+    EXPECT_EQ(part.size(), size_t(doneAtDeath - 1) * 1024);
+    EXPECT_TRUE(part == down.substr(0, part.size()));
 }
 
 }  // namespace
