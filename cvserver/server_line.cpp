@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/serial/pseudo_terminal.h"
 
 namespace corvane::server {
-bool ServerLine::OpenPty(std::string& error) {
+bool ServerLine::OpenPty(uint32_t rate, std::string& error) {
+    rate_ = rate;
     platform::PseudoTerminal pty;
     if (!platform::OpenPseudoTerminal(pty, platform::PtyUse::Line, &error)) return false;
     device_.Adopt(pty.master.Release());
@@ -18,7 +20,7 @@ bool ServerLine::OpenPty(std::string& error) {
 
 bool ServerLine::OpenDevice(const std::string& path, uint32_t baud, std::string& error) {
     peerPath_ = path;
-    baud_ = baud;
+    baud_ = rate_ = baud;
     if (!device_.Open(path, {baud})) {
         error = device_.ErrorText();
         return false;
@@ -47,7 +49,21 @@ std::string ServerLine::ReadRaw(size_t n, int timeoutMs) {
 }
 
 bool ServerLine::Write(std::string_view bytes, int boundMs) {
-    return device_.Write(bytes.data(), bytes.size(), boundMs) == bytes.size();
+    const size_t done = device_.Write(bytes.data(), bytes.size(), boundMs);
+    clearAt_ = std::max(clearAt_, Clock::now()) + LineTime(done);
+    return done == bytes.size();
+}
+
+ServerLine::Clock::duration ServerLine::LineTime(size_t n) const {
+    if (rate_ == 0) return {};
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(uint64_t(n) * 10 * 1'000'000 / rate_));
+}
+
+size_t ServerLine::BytesWithin(Clock::duration d) const {
+    if (rate_ == 0) return 0;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    return std::max<size_t>(1, size_t(uint64_t(us) * rate_ / 10 / 1'000'000));
 }
 
 void ServerLine::DeviceFailed() {
