@@ -128,8 +128,8 @@ void ServerLoop::RelayOutput(const std::string& text, Clock::time_point now) {
     std::string out = guard_.Pass(text);
     if (out.empty() && guard_.Holding() && now >= releaseAt_) out = guard_.ReleaseAfterGap();
     if (out.empty() || !lineUp_) return;
-    const auto lineMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-        line_.LineTime(out.size()));
+    const auto lineMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(line_.LineTime(out.size()));
     line_.Write(out, kConsoleBoundMs + int(lineMs.count()));
     releaseAt_ = QuietAt(now);
 }
