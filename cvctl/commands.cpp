@@ -121,7 +121,10 @@ bool Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
 bool Trace(remote::Session& s, TerminalUi&, const Args& a) {
     remote::SerTrace(s, a[0]);
     remote::ConsoleStart(s);
-    if (!RelayConsole(s, STDIN_FILENO, stdout)) return Fail("trace: interrupted");
+    if (!RelayConsole(s, STDIN_FILENO, stdout)) {
+        if (!LeaveConsole(s)) return Fail("trace: interrupted; the server did not answer");
+        return Fail("trace: interrupted");
+    }
     s.Sleep(kAfterTraceMs);
     return true;
 }

@@ -292,6 +292,26 @@ TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
     EXPECT_FALSE(fs::exists(server.Drive('C') / "BIG.BIN"));
 }
 
+TEST_F(CvctlE2E, CtrlCEndsATraceAndLeavesTheLineReady) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WriteFile(server.Drive('C') / "F.TXT", "f");
+    WriteFile(server.Drive('C') / "LOOP.SH",
+              "#!/bin/sh\necho $$ > LOOP.PID\nwhile true; do echo tick; sleep 0.1; done\n");
+    fs::permissions(server.Drive('C') / "LOOP.SH", fs::perms::owner_all);
+    Go({"drive", "C"});
+    const Outcome r = Go({"trace", "LOOP.SH"}, "",
+                         [&] { return ReadFile(server.Drive('C') / "LOOP.PID").size() > 1; });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("trace: interrupted"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("did not answer"), std::string::npos) << r.err;
+    // The program has ended on the server, and the next cvctl is served at once.
+    const std::string pid = ReadFile(server.Drive('C') / "LOOP.PID");
+    EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n')) + "/cmdline"));
+    const Outcome next = Go({"ls"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("F.TXT\t1\n"), std::string::npos) << next.out;
+}
+
 TEST_F(CvctlE2E, HandshakeIsBounded) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(Go({"drive", "C"}).status, 0);
