@@ -27,14 +27,22 @@ ClockTime Now() {
 ErrorReporter::ErrorReporter(ReportSink* sink, ClockFn clock)
     : sink_(sink), clock_(clock ? std::move(clock) : ClockFn(Now)) {}
 
-std::string ErrorReporter::FormatReport(int code) const {
+std::string ErrorReporter::Stamped(const std::string& message) const {
     const ClockTime c = clock_();
     return std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" + std::to_string(c.second) + ":" +
-           std::to_string(c.millisecond) + " > " + ResultText(code);
+           std::to_string(c.millisecond) + " > " + message;
+}
+
+std::string ErrorReporter::FormatReport(int code) const {
+    return Stamped(ResultText(code));
 }
 
 std::string ErrorReporter::ReportError(int code) {
-    const std::string text = FormatReport(code);
+    return ReportText(ResultText(code));
+}
+
+std::string ErrorReporter::ReportText(const std::string& message) {
+    const std::string text = Stamped(message);
     if (sink_) {
         sink_->AppendLog(text);
         sink_->ShowStatus(text);
