@@ -1,5 +1,5 @@
 # Thin front end over the CMake presets.
-.PHONY: all build run test asan fuzz bench clean packages
+.PHONY: all build run test package asan fuzz bench clean packages
 
 all: build
 
@@ -16,6 +16,10 @@ run: build
 
 test: build
 	ctest --preset default
+
+# The Debian package, build/default/package/corvane_<version>_<arch>.deb.
+package: build
+	cmake --build --preset default --target package
 
 asan: packages
 	cmake --preset asan

@@ -4,10 +4,19 @@
 #include <QApplication>
 #include <exception>
 
+#include "corvane_version.h"
 #include "cvclient/forms/client_forms.h"
 #include "cvclient/forms/user_dialogs.h"
 
 namespace {
+
+const char kHelp[] =
+    "Usage: cvclient\n"
+    "  or:  cvclient --help | --version\n"
+    "\n"
+    "The serial remote-link client: browses the drives of a board that runs cvserver,\n"
+    "copies files both ways and runs programs there, over the serial port chosen in its\n"
+    "settings window (COM1 to COM4). See cvclient(1).\n";
 
 void ShowEscapedException() {
     QString text;
@@ -40,6 +49,8 @@ class ClientApplication final : public QApplication {
 
 int main(int argc, char** argv) {
     using namespace corvane::client;
+    // Answered before Qt starts, so that they need no display.
+    if (corvane::AnswerInfoOption(argc, argv, "cvclient", kHelp)) return 0;
     ClientApplication app(argc, argv);
     // The program ends when its main window closes, whatever else is open.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -101,8 +101,8 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
     for (; i < argv.size() && argv[i].rfind("--", 0) == 0; ++i) {
         const std::string& o = argv[i];
         std::string v;
-        if (o == "--help") {
-            out.help = true;
+        if (o == "--help" || o == "--version") {
+            (o == "--help" ? out.help : out.version) = true;
             return true;
         }
         if (o == "--no-handshake") {
@@ -150,10 +150,22 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
 }
 
 const char* UsageText() {
-    return "usage: cvctl [--port COMn|DEVICE] [--baud N] [--timeout MS] [--no-handshake]\n"
-           "             [--handshake-timeout MS] [--flash LETTER]...\n"
-           "             COMMAND [ARG...] [+ COMMAND [ARG...]]...\n"
-           "commands:\n"
+    return "Usage: cvctl [OPTION]... COMMAND [ARG...] [+ COMMAND [ARG...]]...\n"
+           "  or:  cvctl --help | --version\n"
+           "\n"
+           "Opens the port, makes the handshake with the server and runs the commands in order.\n"
+           "\n"
+           "Options:\n"
+           "  --port COMn|DEVICE          the port (default COM1) or a device path\n"
+           "  --baud N                    line speed (default 115200)\n"
+           "  --timeout MS                read time-out of the port (default 100)\n"
+           "  --no-handshake              for a server that already serves requests\n"
+           "  --handshake-timeout MS      give up the handshake after MS (default 30000)\n"
+           "  --flash LETTER              a flash disk of the server (at most two; default A)\n"
+           "  --help                      show this text and exit\n"
+           "  --version                   show the program's version and exit\n"
+           "\n"
+           "Commands:\n"
            "  drives                      drive letters; the current one with its free bytes\n"
            "  drive L                     make L the current drive, at its root\n"
            "  cd PATH                     change directory (relative to the drive root; cd \\ is "
@@ -161,15 +173,22 @@ const char* UsageText() {
            "  ls                          directories (NAME\\) then files (NAME<TAB>SIZE)\n"
            "  get REMOTE [LOCAL]          download\n"
            "  put LOCAL [REMOTE]          upload\n"
-           "  rm NAME | rmdir NAME | mkdir NAME\n"
-           "  mv OLD NEW | mvdir OLD NEW  rename a file / a directory\n"
-           "  cp SRC DST | cut SRC DST    copy / move on the server (full paths, C:\\DOS\\A.TXT;\n"
-           "                              the size comes from the last ls)\n"
+           "  rm NAME                     delete a file\n"
+           "  rmdir NAME                  delete a directory\n"
+           "  mkdir NAME                  make a directory\n"
+           "  mv OLD NEW                  rename a file\n"
+           "  mvdir OLD NEW               rename a directory\n"
+           "  cp SRC DST                  copy on the server (full paths, C:\\DOS\\A.TXT; the size\n"
+           "                              comes from the last ls)\n"
+           "  cut SRC DST                 move on the server (as cp)\n"
            "  attrib NAME [+R|-R|+H|-H|+S|-S|+A|-A]...\n"
+           "                              show or change the attributes\n"
            "  run COMMANDLINE             run a program on the server\n"
            "  trace PROGRAM               run it with its console relayed here, until it ends\n"
-           "  protect | unprotect         flash-disk write protection\n"
+           "  protect                     switch the flash-disk write protection on\n"
+           "  unprotect                   switch it off\n"
            "  update-server FILE [DEST] [--direct]\n"
+           "                              replace the server program\n"
            "  stop                        stop the server program\n";
 }
 

@@ -22,6 +22,7 @@ struct Invocation {
     std::vector<std::string> flash{"A"};
     std::vector<CommandSpec> commands;
     bool help = false;
+    bool version = false;
 };
 
 // False with a reason for a usage error.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "corvane_version.h"
 #include "cvclient/link/blocking_handshake.h"
 #include "cvclient/link/error_report.h"
 #include "cvclient/link/port_operations.h"
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     }
     if (inv.help) {
         std::fputs(cvctl::UsageText(), stdout);
+        return 0;
+    }
+    if (inv.version) {
+        corvane::PrintVersion("cvctl");
         return 0;
     }
     cvctl::InstallInterruptHandler();

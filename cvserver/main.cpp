@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "corvane_version.h"
 #include "cvserver/drive_table.h"
 #include "cvserver/frame_log.h"
 #include "cvserver/open_beneath.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
     switch (ParseOptions(argc, argv, options, error)) {
         case ParseResult::Help:
             std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        case ParseResult::Version:
+            corvane::PrintVersion("cvserver");
             return 0;
         case ParseResult::Error:
             std::fprintf(stderr, "cvserver: %s\nTry 'cvserver --help'.\n", error.c_str());

@@ -25,19 +25,19 @@ char DriveLetter(char c) {
 }  // namespace
 
 std::string UsageText() {
-    return R"(usage: cvserver (--line DEVICE | --pty) --drive LETTER=DIR [--drive LETTER=DIR ...]
-                [--flash LETTER ...] [--flash-tool DOSPATH] [--baud N] [--version TEXT]
-                [--block-size N] [--burst-gap MS] [--link COMn] [--stay] [--log FILE]
-                [--fault RULE ...]
+    return R"(Usage: cvserver [OPTION]... (--line DEVICE | --pty) --drive LETTER=DIR...
+  or:  cvserver --help | --version
 
 Serves local directories as the drives of a board over a serial line.
 
+Options:
   --line DEVICE      serve on a serial device (8N1, no flow control) at --baud (115200);
                      the server ends (status 1) when the device hangs up
   --pty              make a pseudo-terminal and print the path of its other end as the
-                     first line of standard output; clients may close and open it at will;
-                     with --baud the server times its output as a line of that rate would
-                     (for a pseudo-terminal that is bridged to a real line)
+                     first line of standard output; clients may close and open it at will
+  --baud N           line speed of --line (default 115200); given with --pty, the server
+                     times its output as a line of that speed would (for a pseudo-terminal
+                     that is bridged to a real line)
   --drive L=DIR      serve DIR as drive L:; the first one is the current drive at start
   --flash L          drive L: is a flash disk that the flash tool can write-protect
                      (repeat the option or give several letters)
@@ -46,11 +46,13 @@ Serves local directories as the drives of a board over a serial line.
                      by the server itself on the current flash drive (or on all of them
                      when the current drive is not one)
   --version TEXT     version text sent in the handshake, at most 17 characters
+                     (as the last argument without TEXT: print the program's version)
   --block-size N     download block length, 1 to 8189 (default 1024)
   --burst-gap MS     pause between handshake bursts (default 1500)
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
   --stay             after the stop request offer the handshake again instead of exiting
   --log FILE         append one line per frame, raw block and event, with the time
+  --help             show this text and exit
 
 Faults for tests (each fires TIMES times, then the server behaves normally again):
   --fault upload-crc=BLOCK:TIMES    answer 0x26 to the data of upload block BLOCK even
@@ -79,6 +81,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out,
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return ParseResult::Help;
+        // Without a value after it, --version asks for the program's own version.
+        if (arg == "--version" && i + 1 == argc) return ParseResult::Version;
         if (arg == "--pty") {
             out.pty = true;
             continue;

@@ -36,7 +36,7 @@ struct ServerOptions {
 inline constexpr size_t kMaxVersionLength = 17;  // with its carriage return, one 18-byte read
 inline constexpr uint32_t kMaxBlockSize = 8189;  // one answer area of the client
 
-enum class ParseResult { Run, Help, Error };
+enum class ParseResult { Run, Help, Version, Error };
 
 // Fills out from argv; on Error, error holds the reason.
 ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out, std::string& error);

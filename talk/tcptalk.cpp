@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "corvane_version.h"
 #include "platform/console/key_decoder.h"
 #include "talk/socket_library.h"
+#include "talk/talk_connect.h"
 #include "talk/talk_loop.h"
 #include "talk/talk_socket.h"
 #include "talk/talk_texts.h"
@@ -19,6 +21,21 @@
 using namespace corvane::talk;
 
 namespace {
+
+const char kHelp[] =
+    "Usage: tcptalk [IP]\n"
+    "  or:  tcptalk --help | --version\n"
+    "\n"
+    "Without IP, waits on TCP port 1234 as the talk server (any key before a client connects\n"
+    "ends it: \"Break by user\"); with the IPv4 address IP, connects to that server as the\n"
+    "client, waiting 10 s at most or until Esc. Then every key press goes to the other side\n"
+    "at once and every byte that arrives is shown. Cursor and function keys, and Alt with a\n"
+    "key, go as two codes. Esc on either side ends both. With standard input from a pipe or\n"
+    "a file, its bytes are the keys and a 27 byte with no byte right behind it ends the talk.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the program's version and exit\n";
 
 // Shows a received byte as it is. Only a received Esc is written as "^[" on a terminal: raw, it
 // would start an escape sequence there that swallows the end text after it.
@@ -85,15 +102,13 @@ int RunServer() {
     return 0;
 }
 
-// Connects to the talk port of the address text; 0, or the error number of the failure.
-int Connect(const Socket& socket, const char* addressText) {
+// Connects to the talk port of the address text within the bound, or until Esc.
+ConnectResult Connect(const Socket& socket, const char* addressText, TalkKeyboard& keyboard) {
     const auto address = ParseIpv4(addressText);
     // An address that does not convert cannot be reached, as the socket library reports it.
-    if (!address) return EADDRNOTAVAIL;
-    const sockaddr_in server = TalkPortAddress(*address);
-    if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&server), sizeof server) == 0)
-        return 0;
-    return errno;
+    if (!address) return {ConnectEnd::Failed, EADDRNOTAVAIL};
+    return ConnectWatchingKeys(socket.Fd(), TalkPortAddress(*address), keyboard.keys,
+                               kConnectBoundMs);
 }
 
 int RunClient(const char* serverAddress) {
@@ -101,9 +116,13 @@ int RunClient(const char* serverAddress) {
     if (!socket.IsOpen()) return 1;
     TalkKeyboard keyboard;
     Print("Talk client mode, connecting to %s\n", serverAddress);
-    const int error = Connect(socket, serverAddress);
-    if (error != 0) {
-        Print("(%d) Unable to connect to server\n", error);
+    const ConnectResult result = Connect(socket, serverAddress, keyboard);
+    if (result.end == ConnectEnd::EscPressed) {
+        Print("Break by user\n");
+        return 0;
+    }
+    if (result.end == ConnectEnd::Failed) {
+        Print("(%d) Unable to connect to server\n", result.error);
         return 0;
     }
     Print("Connected to %s:%d\n", serverAddress, kTalkPort);
@@ -115,6 +134,7 @@ int RunClient(const char* serverAddress) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (corvane::AnswerInfoOption(argc, argv, "tcptalk", kHelp)) return 0;
     if (!StartSocketLibrary()) return 1;
     Print("\nOrvex Talk-TCP Example\n\n");
     const int code = argc < 2 ? RunServer() : RunClient(argv[1]);

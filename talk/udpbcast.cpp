@@ -2,6 +2,7 @@
 // arrives on the talk port is shown; Esc on any side ends them all.
 #include <cstdio>
 
+#include "corvane_version.h"
 #include "talk/socket_library.h"
 #include "talk/talk_loop.h"
 #include "talk/talk_socket.h"
@@ -10,7 +11,26 @@
 
 using namespace corvane::talk;
 
-int main() {
+namespace {
+
+const char kHelp[] =
+    "Usage: udpbcast\n"
+    "  or:  udpbcast --help | --version\n"
+    "\n"
+    "Sends every key press at once as a UDP broadcast to 255.255.255.255, port 1234, and\n"
+    "shows every byte that arrives on that port. Cursor and function keys, and Alt with a\n"
+    "key, go as two codes. Esc on either side ends the talk: the exit status is 0 after your\n"
+    "own Esc, 1 after the other side's. With standard input from a pipe or a file, its bytes\n"
+    "are the keys and a 27 byte with no byte right behind it ends the talk.\n"
+    "\n"
+    "Options:\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the program's version and exit\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (corvane::AnswerInfoOption(argc, argv, "udpbcast", kHelp)) return 0;
     Print("%s", kUdpBanner);
     if (!StartSocketLibrary()) return 1;
     Socket sender = OpenSocket(SOCK_DGRAM);

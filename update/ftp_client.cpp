@@ -15,6 +15,7 @@ namespace corvane::update {
 namespace {
 
 constexpr size_t kBlockSize = 4096;
+constexpr size_t kIdleEveryBytes = 1024;
 
 // Reads the control connection one byte at a time, so nothing after the reply is taken.
 class ControlBytes : public ByteSource {
@@ -23,10 +24,17 @@ class ControlBytes : public ByteSource {
         : fd_(fd), deadline_(deadline), idle_(idle) {}
 
     int NextByte() override {
+        // A server that never stops sending must not hold the reply past its bound, and the
+        // window keeps painting while it sends.
+        if (Clock::now() >= deadline_) return kSourceTimedOut;
+        if (idle_ && (lineEnded_ || ++taken_ % kIdleEveryBytes == 0)) idle_();
         for (;;) {
             unsigned char c = 0;
             const ssize_t n = recv(fd_, &c, 1, 0);
-            if (n == 1) return c;
+            if (n == 1) {
+                lineEnded_ = c == '\n';
+                return c;
+            }
             if (n == 0) return kSourceClosed;
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return kSourceClosed;
             pollfd pfd{fd_, POLLIN, 0};
@@ -40,6 +48,8 @@ class ControlBytes : public ByteSource {
     int fd_;
     Clock::time_point deadline_;
     const IdleFn& idle_;
+    size_t taken_ = 0;
+    bool lineEnded_ = false;
 };
 
 bool HasLineBreak(std::string_view text) {
@@ -156,7 +166,8 @@ int CFtpClient::Login(const std::string& user, const std::string& password) {
     if (LoggedIn) return 0;
     // Check both lines first, so that a refused password never follows a sent USER.
     if (!FormatCommand("PASS ", password) || !FormatCommand("USER ", user)) return kArgumentRefused;
-    Command("USER ", user);
+    // Once the connection is gone, the reason why must stay in MessageBuffer.
+    if (Command("USER ", user) == kConnectionLost) return kConnectionLost;
     const int code = Command("PASS ", password);
     LoggedIn = code / 100 == 2;
     return code;
@@ -203,7 +214,6 @@ Socket CFtpClient::AcceptDataConnection(Socket& listener) {
             // The server neither connected nor answered: its replies can no longer be matched
             // to our commands.
             LoseControl("No data connection from the server in time.");
-            SetMessage("accept() error");
             return {};
         }
         if (fds[0].revents & POLLIN) {
@@ -253,26 +263,27 @@ bool CFtpClient::PutFile(const std::string& localPath, TransferProgress* progres
     uint64_t sent = 0;
     for (;;) {
         const size_t n = std::fread(MessageBuffer.data(), 1, kBlockSize, file.get());
-        if (n > 0 && !SendAll(data.Fd(), MessageBuffer.data(), n, NextDeadline(), idle_)) {
-            data.Reset();
-            ReadReply();
-            return false;
-        }
+        if (n > 0 && !SendAll(data.Fd(), MessageBuffer.data(), n, NextDeadline(), idle_))
+            return AbortUpload(data, "Upload aborted: the data connection stalled or failed.");
         sent += n;
         if (progress && n > 0) progress->SetProgressPosition(sent);
         if (n == kBlockSize) continue;
-        if (std::ferror(file.get())) {
-            AbortiveClose(data);
-            ReadReply();
-            return false;
-        }
+        if (std::ferror(file.get())) return AbortUpload(data, "Unable to read " + localPath + ".");
         break;
     }
     file.reset();
     data.Reset();  // the end of the data connection ends the file
     ++DataPort;
-    ReadReply();
-    return true;
+    if (progress) progress->SetProgressComplete();
+    // The server may still refuse to keep what it got, e.g. for want of room.
+    return ReadReply() / 100 == 2;
+}
+
+bool CFtpClient::AbortUpload(Socket& data, const std::string& reason) {
+    AbortiveClose(data);
+    // The server answers the cut-off transfer; its reply must not be taken for the next one's.
+    if (ReadReply() != kConnectionLost) SetMessage("%s", reason.c_str());
+    return false;
 }
 
 void CFtpClient::Close() {

@@ -19,6 +19,8 @@ class TransferProgress {
     virtual ~TransferProgress() = default;
     virtual void SetProgressRange(uint64_t size) = 0;
     virtual void SetProgressPosition(uint64_t position) = 0;
+    // The whole file went out, an empty one included.
+    virtual void SetProgressComplete() = 0;
 };
 
 inline constexpr int kConnectFailed = 500;    // no TCP connection could be made
@@ -50,13 +52,18 @@ class CFtpClient {
     int Quit();
     // PORT with the local address of the control connection and DataPort.
     int SendPort();
-    // True when the whole file was sent; DataPort then moves on by one. On failure the reason is
-    // left in MessageBuffer. progress may be null.
+    // True when the whole file was sent and the server confirmed it; DataPort moves on by one
+    // once the data connection was used. On failure the reason is left in MessageBuffer; a data
+    // connection that stalls or fails is reset, so the server cannot take the cut-off file for a
+    // whole one. progress may be null.
     bool PutFile(const std::string& localPath, TransferProgress* progress);
     // Closes the control connection without a word to the server.
     void Close();
     // The code of the next final reply line, or kConnectionLost (the connection is then closed).
+    // The wait bound holds for the whole reply, however many lines come before its final one.
     int ReadReply();
+    // False once the control connection was closed, lost or given up.
+    bool Connected() const { return static_cast<bool>(ControlSocket); }
 
     // The zero-terminated text in MessageBuffer.
     std::string_view Message() const;
@@ -70,7 +77,8 @@ class CFtpClient {
     // The last reply line, or the reason of the last failure; PutFile also sends its blocks from
     // here.
     std::array<char, 4096> MessageBuffer{};
-    // Bound of every single wait: connect, each reply, the data connection, each block sent.
+    // Bound of every single wait: connect, each whole reply, the data connection, each block
+    // sent.
     int WaitBoundMs = kDefaultWaitBoundMs;
 
   private:
@@ -85,6 +93,8 @@ class CFtpClient {
     // Formats, sends and reads the reply.
     int Command(std::string_view head, std::string_view argument);
     Socket AcceptDataConnection(Socket& listener);
+    // Resets the data connection and reads the server's answer to the cut-off transfer.
+    bool AbortUpload(Socket& data, const std::string& reason);
 
     IdleFn idle_;
 };

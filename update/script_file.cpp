@@ -1,9 +1,14 @@
 #include "update/script_file.h"
 
+#include <sys/stat.h>
+
 namespace corvane::update {
 
 bool ScriptFile::Open(const std::string& path) {
     file_.reset(std::fopen(path.c_str(), "rb"));
+    // A directory opens for reading here but holds no lines: it is no update file.
+    struct stat info {};
+    if (file_ && (fstat(fileno(file_.get()), &info) != 0 || S_ISDIR(info.st_mode))) file_.reset();
     return IsOpen();
 }
 

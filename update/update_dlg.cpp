@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <climits>
 
 #include "update/script_file.h"
@@ -230,7 +231,13 @@ void CUpdateDlg::Idle() {
 void CUpdateDlg::SetProgressRange(uint64_t size) {
     progressScale_ = 0;
     while ((size >> progressScale_) > static_cast<uint64_t>(INT_MAX)) ++progressScale_;
-    progress_->setRange(0, static_cast<int>(size >> progressScale_));
+    // An empty range would make the bar a busy indicator.
+    progress_->setRange(0, std::max(1, static_cast<int>(size >> progressScale_)));
+}
+
+void CUpdateDlg::SetProgressComplete() {
+    progress_->setValue(progress_->maximum());
+    progress_->repaint();
 }
 
 void CUpdateDlg::SetProgressPosition(uint64_t position) {

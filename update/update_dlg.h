@@ -56,6 +56,7 @@ class CUpdateDlg : public QDialog, private UpdateView {
     void Idle() override;
     void SetProgressRange(uint64_t size) override;
     void SetProgressPosition(uint64_t position) override;
+    void SetProgressComplete() override;
 
     void ShowBox(QMessageBox::Icon icon, const QString& caption, const QString& text);
     void SetButtonsEnabled(bool enabled);

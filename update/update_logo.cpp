@@ -67,17 +67,19 @@ QImage DrawLogo() {
                                  Qt::ThresholdDither | Qt::AvoidDither);
 }
 
+QImage DrawIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawMark(p, QRectF(0, 0, size, size));
+    p.end();
+    return image;
+}
+
 QIcon MakeWindowIcon() {
     QIcon icon;
-    for (const int size : {16, 32}) {
-        QImage image(size, size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        DrawMark(p, QRectF(0, 0, size, size));
-        p.end();
-        icon.addPixmap(QPixmap::fromImage(image));
-    }
+    for (const int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(DrawIcon(size)));
     return icon;
 }
 

@@ -12,7 +12,9 @@ inline constexpr int kLogoHeight = 48;
 
 // 64 x 48 pixels, indexed with sixteen colours.
 QImage DrawLogo();
-// The ring and arrow alone, at 16 and 32 pixels.
+// The ring and arrow alone, size x size pixels on a transparent ground.
+QImage DrawIcon(int size);
+// DrawIcon at 16 and 32 pixels.
 QIcon MakeWindowIcon();
 
 }  // namespace corvane::update

@@ -5,43 +5,67 @@
 namespace corvane::update {
 namespace {
 
+// What went wrong on the way; a run that met nothing of it ends as a plain success.
+struct RunOutcome {
+    bool loginRejected = false;
+    int failedCommands = 0;
+    bool Failed() const { return loginRejected || failedCommands > 0; }
+};
+
 // A reply line without its code and the blank after it.
 std::string TextAfterCode(std::string_view line) {
     return std::string(line.size() > 4 ? line.substr(4) : std::string_view{});
+}
+
+std::string WithoutLineEnd(std::string_view text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    return std::string(text);
 }
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// Carries out one command line; false at "bye".
-bool CarryOut(const ScriptCommand& command, CFtpClient& client, UpdateView& view) {
+bool Done(int replyCode) {
+    return replyCode / 100 == 2;
+}
+
+// Carries out one command line and logs it, and its failure with the reason; false at "bye".
+bool CarryOut(const ScriptCommand& command, CFtpClient& client, UpdateView& view,
+              RunOutcome& outcome) {
     const std::string& arg = command.argument;
+    std::string logged;
+    bool done = true;
     switch (command.op) {
         case ScriptOp::ChangeDir:
-            view.LogLine("Change directory to " + Quoted(arg));
-            client.ChangeDir(arg);
+            logged = "Change directory to " + Quoted(arg);
+            view.LogLine(logged);
+            done = Done(client.ChangeDir(arg));
             break;
         case ScriptOp::MakeDir:
-            view.LogLine("Make directory " + Quoted(arg));
-            client.MakeDir(arg);
+            logged = "Make directory " + Quoted(arg);
+            view.LogLine(logged);
+            done = Done(client.MakeDir(arg));
             break;
         case ScriptOp::RemoveDir:
-            view.LogLine("Remove directory " + Quoted(arg));
-            client.RemoveDir(arg);
+            logged = "Remove directory " + Quoted(arg);
+            view.LogLine(logged);
+            done = Done(client.RemoveDir(arg));
             break;
         case ScriptOp::Put:
-            view.LogLine("Update " + arg);
+            logged = "Update " + arg;
+            view.LogLine(logged);
             view.SetStatus("Sending " + arg);
             view.Repaint();
-            client.PutFile(arg, &view);
+            done = client.PutFile(arg, &view);
             view.SetProgressPosition(0);
             break;
         case ScriptOp::Delete:
-            view.LogLine("Delete " + arg);
+            logged = "Delete " + arg;
+            view.LogLine(logged);
             view.SetStatus("Deleting " + arg);
             view.Repaint();
-            client.DeleteRemote(arg);
+            done = Done(client.DeleteRemote(arg));
             view.SetProgressPosition(0);
             break;
         case ScriptOp::Bye:
@@ -49,7 +73,29 @@ bool CarryOut(const ScriptCommand& command, CFtpClient& client, UpdateView& view
         case ScriptOp::None:
             break;
     }
+    if (!done) {
+        ++outcome.failedCommands;
+        view.LogLine(logged + " failed: " + WithoutLineEnd(client.Message()));
+    }
     return true;
+}
+
+// Nothing more can be sent: the run ends here, and says so louder than any other failure.
+void EndWithLostConnection(CFtpClient& client, UpdateView& view) {
+    client.Close();
+    view.LogLine("Connection to the server lost.");
+    view.SetStatus("Connection lost!");
+    view.ShowMessage(MessageKind::Error, kShellCaption,
+                     "The connection to the server was lost. The update was not completed; "
+                     "the log shows the last command.");
+}
+
+std::string FailureText(const RunOutcome& outcome) {
+    std::string text = outcome.loginRejected ? "The login was rejected. " : "";
+    if (outcome.failedCommands > 0)
+        text += std::to_string(outcome.failedCommands) +
+                (outcome.failedCommands == 1 ? " command" : " commands") + " failed. ";
+    return text + "The update was not completed; the log shows why.";
 }
 
 }  // namespace
@@ -75,8 +121,12 @@ void RunUpdate(const UpdateFields& fields, UpdateView& view, const RunSettings& 
         client.Close();
         return;
     }
-    if (client.Login(fields.userName, fields.password) / 100 != 2)
+    RunOutcome outcome;
+    if (!Done(client.Login(fields.userName, fields.password))) {
         view.LogLine(TextAfterCode(client.Message()));
+        if (!client.Connected()) return EndWithLostConnection(client, view);
+        outcome.loginRejected = true;
+    }
     view.LogLine("Connected.");
 
     ScriptFile file;
@@ -88,13 +138,19 @@ void RunUpdate(const UpdateFields& fields, UpdateView& view, const RunSettings& 
     }
     while (const auto line = file.ReadLine()) {
         if (CommentText(*line)) continue;
-        if (!CarryOut(ParseCommandLine(*line), client, view)) break;
+        if (!CarryOut(ParseCommandLine(*line), client, view, outcome)) break;
+        if (!client.Connected()) return EndWithLostConnection(client, view);
     }
     file.Close();
     client.Quit();
     view.LogLine("Disconnectd from server.");
-    view.SetStatus("OK!");
-    view.ShowMessage(MessageKind::Information, "Done", "Update completed.");
+    if (outcome.Failed()) {
+        view.SetStatus("Failed!");
+        view.ShowMessage(MessageKind::Error, kShellCaption, FailureText(outcome));
+    } else {
+        view.SetStatus("OK!");
+        view.ShowMessage(MessageKind::Information, "Done", "Update completed.");
+    }
     client.Close();
 }
 

@@ -41,6 +41,7 @@ public:
     const platform::LineFormat& Format() const { return format_; }
     // The system's reason for the last failed open, for the log.
     const std::string& OpenErrorText() const { return device_.ErrorText(); }
+    int OpenErrorNumber() const { return device_.ErrorNumber(); }
     // Bytes received and not yet read.
     uint32_t RxQueued() const;
 

@@ -27,14 +27,18 @@ ClockTime Now() {
 ErrorReporter::ErrorReporter(ReportSink* sink, ClockFn clock)
     : sink_(sink), clock_(clock ? std::move(clock) : ClockFn(Now)) {}
 
-std::string ErrorReporter::Stamped(const std::string& message) const {
+std::string ErrorReporter::Stamped(const std::string& text) const {
     const ClockTime c = clock_();
-    return std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" + std::to_string(c.second) + ":" +
-           std::to_string(c.millisecond) + " > " + message;
+    return std::to_string(c.hour) + ":" + std::to_string(c.minute) + ":" +
+           std::to_string(c.second) + ":" + std::to_string(c.millisecond) + " > " + text;
 }
 
 std::string ErrorReporter::FormatReport(int code) const {
     return Stamped(ResultText(code));
+}
+
+void ErrorReporter::LogDetail(const std::string& text) {
+    if (sink_) sink_->AppendLog(Stamped(text));
 }
 
 std::string ErrorReporter::ReportError(int code) {

@@ -34,12 +34,14 @@ class ErrorReporter {
     void SetSink(ReportSink* sink) { sink_ = sink; }
     // "h:m:s:ms > message", numbers without leading zeros; unknown codes as two hex digits.
     std::string ReportError(int code);
+    // A time-stamped line for the log alone, for the detail behind a code just reported.
+    void LogDetail(const std::string& text);
     std::string FormatReport(int code) const;
     // The same for a message of the client's own that has no code.
     std::string ReportText(const std::string& message);
 
-  private:
-    std::string Stamped(const std::string& message) const;
+private:
+    std::string Stamped(const std::string& text) const;
 
     ReportSink* sink_;
     ClockFn clock_;

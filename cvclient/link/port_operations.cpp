@@ -1,6 +1,23 @@
 #include "cvclient/link/port_operations.h"
 
+#include <cerrno>
+
+#include "protocol/result_codes.h"
+
 namespace corvane::link {
+namespace {
+
+// The catalogue says only that the open failed; a device that exists but may not be opened
+// has a usual cause, so the log also gets the system's reason and the way out.
+constexpr char kDialoutHint[] =
+    "нет прав на порт: добавьте пользователя в группу dialout "
+    "(sudo usermod -aG dialout $USER) и войдите в систему заново";
+
+bool IsPermissionError(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+}  // namespace
 
 bool PortOperations::ReopenPort() {
     if (PortOpen) {
@@ -20,6 +37,8 @@ bool PortOperations::ReopenPort() {
     s.readLimit = PortBufferSize;
     if (int r = port_.ComOpen(s)) {
         reporter_.ReportError(r);
+        if (r == rc::kOpenFailed && IsPermissionError(port_.OpenErrorNumber()))
+            reporter_.LogDetail(port_.OpenErrorText() + ": " + kDialoutHint);
         return false;
     }
     PortOpen = true;

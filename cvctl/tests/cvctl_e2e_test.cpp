@@ -250,7 +250,7 @@ TEST_F(CvctlE2E, ExitStatusesAndReports) {
 
     r = Cvctl({"--port", "COM1", "frobnicate"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("usage: cvctl"), std::string::npos);
+    EXPECT_NE(r.err.find("Usage: cvctl"), std::string::npos);
 
     r = Go({"put", (work / "missing.bin").string()});
     EXPECT_EQ(r.status, 1);

@@ -89,6 +89,34 @@ std::optional<PcKey> CsiKey(std::span<const uint8_t> params, uint8_t finalByte) 
     }
 }
 
+// Alt with a key, as terminals send it: Esc, then the key's byte. The PC reports it as the
+// function prefix and the key's scan code, shifted or not.
+std::optional<PcKey> AltKey(uint8_t byte) {
+    struct Row {
+        const char* plain;
+        const char* shifted;
+        uint8_t firstCode;
+    };
+    static constexpr Row kRows[] = {
+        {"1234567890-=", "!@#$%^&*()_+", 120},
+        {"qwertyuiop[]", "QWERTYUIOP{}", 16},
+        {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+        {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+    };
+    for (const Row& row : kRows)
+        for (const char* keys : {row.plain, row.shifted})
+            for (size_t i = 0; keys[i] != '\0'; ++i)
+                if (uint8_t(keys[i]) == byte)
+                    return PcKey{kFunctionPrefix, uint8_t(row.firstCode + i)};
+    switch (byte) {
+        case kEscKey: return PcKey{kFunctionPrefix, 1};
+        case 8: case 127: return PcKey{kFunctionPrefix, 14};  // Backspace
+        case 9: return PcKey{kFunctionPrefix, 165};           // Tab
+        case 13: return PcKey{kFunctionPrefix, 28};           // Enter
+        default: return std::nullopt;
+    }
+}
+
 enum class Scan { Key, Dropped, Incomplete, NotSequence };
 
 struct ScanResult {
@@ -105,6 +133,15 @@ ScanResult FromOptional(std::optional<PcKey> key, size_t length) {
 // Looks at a sequence starting with ESC at s[0].
 ScanResult ScanSequence(std::span<const uint8_t> s) {
     if (s.size() < 2) return {Scan::Incomplete};
+    if (s[1] == kEscKey) {
+        // Alt with a cursor or function key is Esc before the key's own sequence; the
+        // modifier is ignored as elsewhere.
+        const ScanResult inner = ScanSequence(s.subspan(1));
+        if (inner.kind == Scan::Key || inner.kind == Scan::Dropped)
+            return {inner.kind, inner.length + 1, inner.key};
+        if (inner.kind == Scan::Incomplete) return inner;
+        return {Scan::NotSequence};
+    }
     if (s[1] == kSs3) {
         if (s.size() < 3) return {Scan::Incomplete};
         return FromOptional(LetterKey(s[2]), 3);
@@ -132,24 +169,27 @@ size_t DecodeKeys(std::span<const uint8_t> bytes, bool final, std::vector<uint8_
             codes.push_back(bytes[i++]);
             continue;
         }
-        const ScanResult r = ScanSequence(bytes.subspan(i));
-        switch (r.kind) {
-            case Scan::Key:
-                codes.push_back(r.key.prefix);
-                codes.push_back(r.key.code);
-                i += r.length;
-                break;
-            case Scan::Dropped:
-                i += r.length;
-                break;
-            case Scan::Incomplete:
-                if (!final) return i;
-                [[fallthrough]];
-            case Scan::NotSequence:
+        const std::span<const uint8_t> rest = bytes.subspan(i);
+        ScanResult r = ScanSequence(rest);
+        if (r.kind == Scan::Incomplete && !final) return i;
+        // Only an Esc with nothing after it is the Esc key. With one byte after it, it is Alt
+        // with that key; a longer start that stays unfinished is no key at all.
+        if (r.kind == Scan::Incomplete && rest.size() > 2) r = {Scan::Dropped, rest.size()};
+        if (r.kind == Scan::Incomplete || r.kind == Scan::NotSequence) {
+            if (rest.size() == 1) {
                 codes.push_back(kEscKey);
                 ++i;
-                break;
+                continue;
+            }
+            // A byte without an Alt code passes on its own.
+            const auto alt = AltKey(rest[1]);
+            r = alt ? ScanResult{Scan::Key, 2, *alt} : ScanResult{Scan::Dropped, 1};
         }
+        if (r.kind == Scan::Key) {
+            codes.push_back(r.key.prefix);
+            codes.push_back(r.key.code);
+        }
+        i += r.length;
     }
     return i;
 }

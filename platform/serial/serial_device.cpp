@@ -76,8 +76,10 @@ SerialDevice::~SerialDevice() { Close(); }
 bool SerialDevice::Open(const std::string& path, const LineFormat& format) {
     Close();
     errorText_.clear();
+    errorNumber_ = 0;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        errorNumber_ = errno;
         errorText_ = path + ": " + std::strerror(errno);
         return false;
     }
@@ -87,6 +89,7 @@ bool SerialDevice::Open(const std::string& path, const LineFormat& format) {
         return false;
     }
     if (ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY && errno != EINVAL) {
+        errorNumber_ = errno;
         errorText_ = path + ": " + std::strerror(errno);
         ::close(fd);
         return false;

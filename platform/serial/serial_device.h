@@ -34,6 +34,8 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
     const std::string& ErrorText() const { return errorText_; }
+    // The errno of the last failed open, 0 when the system gave none.
+    int ErrorNumber() const { return errorNumber_; }
 
     // Writes all bytes unless the line stays blocked for longer than the bound; returns the
     // number written.
@@ -54,6 +56,7 @@ private:
     bool restore_ = false;
     termios saved_{};
     std::string errorText_;
+    int errorNumber_ = 0;
 };
 
 // Applies raw settings with the format to fd; returns false when the terminal refused them.

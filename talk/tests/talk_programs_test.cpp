@@ -30,6 +30,7 @@ const std::string kTerminated = "\nProgram terminated\n";
 const std::string kEsc = "\x1b";
 const std::string kUpArrow = "\x1b[A";  // as xterm sends it
 const std::string kF1 = "\x1bOP";
+const std::string kAltX = "\x1bx";
 
 // The talk port, as the other side (a plain socket) knows it.
 constexpr uint16_t kPort = 1234;
@@ -275,6 +276,40 @@ TEST_F(TcpTalk, BothTalkAndEscOnEitherSideEndsBoth) {
     }
 }
 
+TEST_F(TcpTalk, AltLetterGoesAsAPairAndEndsNoSide) {
+    TestNetwork net(2);
+    ASSERT_TRUE(net.Ok()) << net.Error();
+    const TcpPair pair = Connect(net);
+    if (HasFailure()) return;
+    ASSERT_TRUE(pair.client->Type(kAltX));
+    ASSERT_TRUE(pair.server->Type(kAltX));
+    ASSERT_TRUE(pair.client->Type("c"));
+    ASSERT_TRUE(pair.server->Type("s"));
+    EXPECT_TRUE(pair.server->WaitForOutput("Start to talk...\n\0-c"s, kGenerousWait))
+        << pair.server->Output();
+    EXPECT_TRUE(pair.client->WaitForOutput("1234\n\0-s"s, kGenerousWait))
+        << pair.client->Output();
+    ASSERT_TRUE(pair.client->Type(kEsc));
+    ExpectExit(*pair.client, 0, "client");
+    ExpectExit(*pair.server, 0, "server");
+}
+
+// A server that never answers: the client's wait ends at the user's Esc, long before the
+// system would give up the connection.
+TEST_F(TcpTalk, EscEndsTheWaitForAServerThatDoesNotAnswer) {
+    TestNetwork net(2);
+    ASSERT_TRUE(net.Ok()) << net.Error();
+    UnansweredPort unanswered(net, kPort);
+    ASSERT_TRUE(unanswered.Ok());
+    PtyProcess& client = Run("tcptalk", {net.Address(0)}, net.Name(1));
+    const std::string connecting = "Talk client mode, connecting to 192.0.2.1\n";
+    ASSERT_TRUE(client.WaitForOutput(connecting, kGenerousWait)) << client.Output();
+    ASSERT_TRUE(client.Type("a" + kAltX));
+    ASSERT_TRUE(client.Type(kEsc));
+    ExpectExit(client, 0, "client");
+    EXPECT_EQ(client.Output(), kTcpBanner + connecting + "Break by user\n");
+}
+
 TEST_F(TcpTalk, KilledPeerEndsTheOtherSideCleanly) {
     for (const bool killServer : {false, true}) {
         SCOPED_TRACE(killServer ? "server killed" : "client killed");
@@ -314,6 +349,27 @@ TEST_F(TcpTalk, SecondClientWaitsUnserved) {
         << "only the first client is served";
     // The server is gone without serving it: the second client ends through the closed path.
     ExpectExit(second, 0, "unserved client");
+}
+
+// Alt+X arrives from a terminal as Esc and the letter at once: it goes as the PC pair (0, 45)
+// and ends neither side.
+TEST_F(TalkPrograms, AltLetterGoesAsAPairAndEndsNoSide) {
+    TestNetwork net(2);
+    ASSERT_TRUE(net.Ok()) << net.Error();
+    PtyProcess& a = Run("UDPTALK", {net.Address(1)}, net.Name(0));
+    PtyProcess& b = Run("UDPTALK", {net.Address(0)}, net.Name(1));
+    ASSERT_TRUE(a.WaitForOutput(kUdpStart, kGenerousWait)) << a.Output();
+    ASSERT_TRUE(b.WaitForOutput(kUdpStart, kGenerousWait)) << b.Output();
+    ASSERT_TRUE(a.Type(kAltX));
+    ASSERT_TRUE(a.Type("k"));
+    EXPECT_TRUE(b.WaitForOutput("From 192.0.2.1, \0\nFrom 192.0.2.1, -\nFrom 192.0.2.1, k\n"s,
+                                kGenerousWait))
+        << b.Output();
+    ASSERT_TRUE(b.Type("j"));
+    EXPECT_TRUE(a.WaitForOutput("From 192.0.2.2, j\n", kGenerousWait)) << a.Output();
+    ASSERT_TRUE(a.Type(kEsc));
+    ExpectExit(a, 0, "the side that pressed Alt+X, then Esc");
+    ExpectExit(b, 1, "the other side");
 }
 
 TEST_F(TalkPrograms, SignalRestoresTheTerminal) {

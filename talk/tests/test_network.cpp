@@ -1,7 +1,9 @@
 #include "talk/tests/test_network.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -110,6 +112,28 @@ int TestNetwork::SocketIn(int host, int type) const {
     });
     helper.join();
     return fd;
+}
+
+UnansweredPort::UnansweredPort(const TestNetwork& net, uint16_t port) {
+    listener_ = net.SocketIn(0, SOCK_STREAM);
+    filler_ = net.SocketIn(1, SOCK_STREAM);
+    if (listener_ < 0 || filler_ < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    // A backlog of 0 holds one connection; the kernel drops SYNs while it is full.
+    if (listen(listener_, 0) != 0) return;
+    inet_pton(AF_INET, net.Address(0).c_str(), &address.sin_addr);
+    if (connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
+    // Full only once the filler is in the accept queue, not while its handshake ends.
+    pollfd ready{listener_, POLLIN, 0};
+    ok_ = poll(&ready, 1, 10000) == 1;
+}
+
+UnansweredPort::~UnansweredPort() {
+    if (listener_ >= 0) close(listener_);
+    if (filler_ >= 0) close(filler_);
 }
 
 }  // namespace corvane::talk::testing

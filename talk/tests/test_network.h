@@ -3,6 +3,7 @@
 // addresses that exist only inside these namespaces).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ private:
     bool Build(int count);
     std::vector<std::string> names_;
     std::string error_;
+};
+
+// A listener on the given port of host 0 whose backlog is already full, so that a further
+// connection from host 1 gets no answer at all: its SYNs are dropped, as by a host that is
+// switched off. Holds both sockets until it goes.
+class UnansweredPort {
+public:
+    UnansweredPort(const TestNetwork& net, uint16_t port);
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    int listener_ = -1;
+    int filler_ = -1;
+    bool ok_ = false;
 };
 
 // Runs a command without a shell; true when it exits with 0.

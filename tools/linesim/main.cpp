@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "corvane_version.h"
 #include "platform/dosdevices/com_names.h"
 #include "platform/posix/termination_signals.h"
 #include "tools/linesim/relay.h"
@@ -21,7 +22,8 @@ void OnSignal(int) {
 }
 
 const char kUsage[] =
-    "usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S] [--link COMn]\n"
+    "Usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S] [--link COMn]\n"
+    "  or:  linesim --help | --version\n"
     "\n"
     "Makes two pseudo-terminals and prints their paths as the first two lines of standard\n"
     "output: the client side first, then the server side. Bytes cross at N/10 bytes per second\n"
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return Usage(nullptr);
+        if (arg == "--version") {
+            PrintVersion("linesim");
+            return 0;
+        }
         if (i + 1 >= argc) return Usage(("missing value after " + arg).c_str());
         const char* value = argv[++i];
         double v = 0;

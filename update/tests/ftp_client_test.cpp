@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 #include "update/tests/ftp_fixture.h"
 
@@ -16,8 +18,10 @@ namespace fs = std::filesystem;
 struct ProgressLog : TransferProgress {
     void SetProgressRange(uint64_t size) override { range = size; }
     void SetProgressPosition(uint64_t position) override { positions.push_back(position); }
+    void SetProgressComplete() override { ++completes; }
     uint64_t range = 0;
     std::vector<uint64_t> positions;
+    int completes = 0;
 };
 
 class FtpClientTest : public FtpFixture {
@@ -50,6 +54,7 @@ TEST_F(FtpClientTest, UploadsUseDataPortsInTurnAndFailuresKeepThePort) {
     EXPECT_EQ(client.DataPort, 12346);
     EXPECT_EQ(progress.range, big.size());
     EXPECT_EQ(progress.positions, (std::vector<uint64_t>{0, 4096, 8192, 12288, big.size()}));
+    EXPECT_EQ(progress.completes, 1);
 
     EXPECT_FALSE(client.PutFile("missing.bin", nullptr));
     EXPECT_EQ(client.Message(), "Unable to open missing.bin.\n");
@@ -82,6 +87,7 @@ TEST_F(FtpClientTest, EmptyFileOpensAndClosesTheDataConnection) {
     EXPECT_TRUE(client.PutFile("empty.dat", &progress));
     EXPECT_EQ(client.Message().substr(0, 4), "226 ");
     EXPECT_EQ(progress.range, 0u);
+    EXPECT_EQ(progress.completes, 1);
     EXPECT_EQ(client.DataPort, 12346);
     client.Quit();
     ASSERT_TRUE(fs::exists(Root() / "empty.dat"));
@@ -193,7 +199,7 @@ TEST_F(FtpClientTest, MissingDataConnectionEndsWithinTheBound) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.PutFile("f.txt", nullptr));
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(client.Message(), "accept() error");
+    EXPECT_EQ(client.Message(), "421 No data connection from the server in time.\r\n");
     EXPECT_EQ(client.DataPort, kFirstDataPort);
     // The server's replies can no longer be matched to commands: the connection is given up.
     EXPECT_FALSE(client.ControlSocket);
@@ -209,6 +215,8 @@ TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
     address.sin_family = AF_INET;
     address.sin_port = htons(21);
     inet_pton(AF_INET, kLoopback, &address.sin_addr);
+    const int on = 1;
+    setsockopt(silent.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ASSERT_EQ(bind(silent.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(silent.Fd(), 1), 0);
 
@@ -220,6 +228,110 @@ TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
     EXPECT_EQ(client.Message(), "421 No reply from the server in time.\r\n");
     EXPECT_FALSE(client.ControlSocket);
     EXPECT_GT(idleCalls, 0);
+}
+
+// A control connection on 127.0.0.1:21 whose server side the test scripts: it accepts one
+// client and hands the connection to talk, on a thread of its own.
+class ScriptedServer {
+  public:
+    explicit ScriptedServer(std::function<void(int fd)> talk) {
+        listener_.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(21);
+        inet_pton(AF_INET, kLoopback, &address.sin_addr);
+        const int on = 1;
+        setsockopt(listener_.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ok_ = bind(listener_.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener_.Fd(), 1) == 0;
+        if (ok_)
+            thread_ = std::thread([this, talk = std::move(talk)] {
+                Socket connection(accept(listener_.Fd(), nullptr, nullptr));
+                if (connection) talk(connection.Fd());
+            });
+    }
+    ~ScriptedServer() {
+        if (thread_.joinable()) {
+            shutdown(listener_.Fd(), SHUT_RDWR);
+            thread_.join();
+        }
+    }
+    bool Ok() const { return ok_; }
+
+  private:
+    Socket listener_;
+    std::thread thread_;
+    bool ok_ = false;
+};
+
+bool SendText(int fd, const std::string& text) {
+    return send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
+// Sends the lines at each pause until the client goes away or the stop time passes, then a
+// final line, which a client without a bound for the whole reply would take.
+void SendUntilGoneThenFinal(int fd, const std::string& lines, std::chrono::milliseconds pause) {
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < stop) {
+        if (!SendText(fd, lines)) return;
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    }
+    SendText(fd, "220 Finally.\r\n");
+}
+
+std::string Repeated(const std::string& line, int times) {
+    std::string lines;
+    for (int i = 0; i < times; ++i) lines += line;
+    return lines;
+}
+
+TEST_F(FtpClientTest, EndlessMultiLineReplyEndsWithinTheBound) {
+    // The flood keeps the client's receive buffer full, so that it never has to wait.
+    const struct {
+        const char* name;
+        int linesPerSend;
+        std::chrono::milliseconds pause;
+    } cases[] = {{"flood", 8000, std::chrono::milliseconds(0)},
+                 {"trickle", 1, std::chrono::milliseconds(20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string lines = Repeated("220-More.\r\n", c.linesPerSend);
+        ScriptedServer scripted([&](int fd) { SendUntilGoneThenFinal(fd, lines, c.pause); });
+        ASSERT_TRUE(scripted.Ok());
+        CFtpClient client;
+        client.WaitBoundMs = 500;
+        int idleCalls = 0;
+        client.SetIdleHook([&idleCalls] { ++idleCalls; });
+        EXPECT_EQ(client.Connect(kLoopback, 21), kConnectionLost);
+        EXPECT_EQ(client.Message(), "421 No reply from the server in time.\r\n");
+        EXPECT_FALSE(client.Connected());
+        EXPECT_GT(idleCalls, 0) << "the window could not paint meanwhile";
+    }
+}
+
+// A connection lost at USER keeps its reason; the password step must not replace it.
+TEST_F(FtpClientTest, LoginKeepsTheReasonOfALostConnection) {
+    {
+        StartServer(HangingUpAt("board"));
+        CFtpClient client;
+        ASSERT_EQ(client.Connect(kLoopback, 21), 220);
+        EXPECT_EQ(client.Login("board", "s3cret pass"), kConnectionLost);
+        EXPECT_EQ(client.Message(), "421 Connection closed by the server.\r\n");
+        EXPECT_FALSE(client.LoggedIn);
+        EXPECT_FALSE(Contains(ServerCommands(), "PASS s3cret pass"));
+    }
+    ScriptedServer silent([](int fd) {
+        SendText(fd, "220 Hello.\r\n");
+        char byte;
+        while (recv(fd, &byte, 1, 0) > 0) {
+        }
+    });
+    ASSERT_TRUE(silent.Ok());
+    CFtpClient client;
+    client.WaitBoundMs = 500;
+    ASSERT_EQ(client.Connect(kLoopback, 21), 220);
+    EXPECT_EQ(client.Login("board", "s3cret pass"), kConnectionLost);
+    EXPECT_EQ(client.Message(), "421 No reply from the server in time.\r\n");
 }
 
 TEST(RemoteNameOf, PartAfterTheFirstSeparator) {

@@ -55,14 +55,19 @@ bool AwaitReady(int fd) {
 bool FtpTestServer::Start(const fs::path& root, const fs::path& work,
                           const FtpServerOptions& options, std::string& why) {
     log_ = work / "commands.log";
+    transfers_ = work / "transfers.log";
     const fs::path errors = work / "server.err";
     std::vector<std::string> args = {
         UPDATE_TEST_PYTHON, UPDATE_TEST_SERVER, "--root",
         root.string(),      "--user",           options.user,
         "--password",       options.password,   "--log",
-        log_.string(),      "--greeting-lines", std::to_string(options.greetingLines)};
+        log_.string(),      "--greeting-lines", std::to_string(options.greetingLines),
+        "--transfers",      transfers_.string()};
     if (!options.hangupAt.empty()) args.insert(args.end(), {"--hangup-at", options.hangupAt});
     if (options.noData) args.emplace_back("--no-data");
+    if (options.stallDataSeconds > 0)
+        args.insert(args.end(), {"--stall-data", std::to_string(options.stallDataSeconds)});
+    if (options.storeFails) args.emplace_back("--store-fails");
 
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -100,11 +105,23 @@ void FtpTestServer::Stop() {
     pid_ = -1;
 }
 
-std::vector<std::string> FtpTestServer::Commands() const {
+namespace {
+
+std::vector<std::string> LinesOf(const fs::path& path) {
     std::vector<std::string> lines;
-    std::ifstream in(log_);
+    std::ifstream in(path);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> FtpTestServer::Commands() const {
+    return LinesOf(log_);
+}
+
+std::vector<std::string> FtpTestServer::Transfers() const {
+    return LinesOf(transfers_);
 }
 
 TempDir::TempDir() {

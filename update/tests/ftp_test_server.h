@@ -14,8 +14,10 @@ struct FtpServerOptions {
     std::string user = "board";
     std::string password = "s3cret pass";
     int greetingLines = 1;
-    std::string hangupAt;  // drop the control connection at a command with this argument
-    bool noData = false;   // never open a data connection
+    std::string hangupAt;         // drop the control connection at a command with this argument
+    bool noData = false;          // never open a data connection
+    double stallDataSeconds = 0;  // stop reading an upload after its first block this long
+    bool storeFails = false;      // refuse every upload once it was received
 };
 
 inline FtpServerOptions GreetingOf(int lines) {
@@ -48,10 +50,13 @@ class FtpTestServer {
     void Stop();
     // Every command line the server received, in order (complete once the server stopped).
     std::vector<std::string> Commands() const;
+    // "complete NAME" or "incomplete NAME" for each upload, as the server judged it.
+    std::vector<std::string> Transfers() const;
 
   private:
     pid_t pid_ = -1;
     std::filesystem::path log_;
+    std::filesystem::path transfers_;
 };
 
 // A fresh directory under the temporary folder, removed with everything in it.

@@ -46,11 +46,15 @@ TEST(ScriptFile, TextModeLinesOfAtMost255Characters) {
     }
 }
 
-TEST(ScriptFile, MissingFileDoesNotOpen) {
-    corvane::update::testing::TempDir dir;
-    ScriptFile file;
-    EXPECT_FALSE(file.Open((dir.Path() / "update.dat").string()));
-    EXPECT_FALSE(file.ReadLine());
+TEST(ScriptFile, MissingFileOrDirectoryDoesNotOpen) {
+    for (const bool directory : {false, true}) {
+        corvane::update::testing::TempDir dir;
+        const auto path = dir.Path() / "update.dat";
+        if (directory) std::filesystem::create_directory(path);
+        ScriptFile file;
+        EXPECT_FALSE(file.Open(path.string())) << directory;
+        EXPECT_FALSE(file.ReadLine()) << directory;
+    }
 }
 
 }  // namespace

@@ -33,9 +33,13 @@ class UpdateDlgTest : public QObject {
   private slots:
     void init();
     void cleanup();
+    void startWithoutScriptShowsTheErrorAndEnds_data();
     void startWithoutScriptShowsTheErrorAndEnds();
     void titleAndCommentsAtStart();
     void wholeRunIsLoggedAndEndsWithOk();
+    void failedRunsSaySoInStatusAndBox_data();
+    void failedRunsSaySoInStatusAndBox();
+    void emptyFileUploadShowsTheBarComplete();
     void enterStartsARun();
     void secondRunIsRefusedWhileOneRuns();
     void passwordFieldHidesItsText();
@@ -96,7 +100,15 @@ void UpdateDlgTest::cleanup() {
     dir_.reset();
 }
 
+void UpdateDlgTest::startWithoutScriptShowsTheErrorAndEnds_data() {
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("no update.dat") << false;
+    QTest::newRow("update.dat is a directory") << true;
+}
+
 void UpdateDlgTest::startWithoutScriptShowsTheErrorAndEnds() {
+    QFETCH(bool, directory);
+    if (directory) fs::create_directories(Local() / "update.dat");
     CUpdateApp app;
     QCOMPARE(app.Run(), 1);
     QCOMPARE(
@@ -120,8 +132,9 @@ void UpdateDlgTest::titleAndCommentsAtStart() {
 void UpdateDlgTest::wholeRunIsLoggedAndEndsWithOk() {
     StartServer();
     WriteFile(Local() / "app.exe", std::string(10000, 'a'));
+    WriteFile(dir_->Path() / "server" / "gone.cfg", "old");
     WriteScript(
-        ";Server update\ntitle Board update\nmd bin\ncd bin\nput app.exe\ndel gone.cfg\nbye\n");
+        ";Server update\ntitle Board update\ndel gone.cfg\nmd bin\ncd bin\nput app.exe\nbye\n");
     CUpdateDlg dialog;
     QVERIFY(dialog.InitDialog());
     dialog.show();
@@ -132,15 +145,89 @@ void UpdateDlgTest::wholeRunIsLoggedAndEndsWithOk() {
              (QStringList{
                  QStringLiteral("Orvex Update Shell Version 1.02"), QStringLiteral("Server update"),
                  QStringLiteral("Connecting to 127.0.0.1..."), QStringLiteral("Connected."),
-                 QStringLiteral("Make directory \"bin\""),
+                 QStringLiteral("Delete gone.cfg"), QStringLiteral("Make directory \"bin\""),
                  QStringLiteral("Change directory to \"bin\""), QStringLiteral("Update app.exe"),
-                 QStringLiteral("Delete gone.cfg"), QStringLiteral("Disconnectd from server.")}));
+                 QStringLiteral("Disconnectd from server.")}));
     QCOMPARE(Find<QLabel>(dialog, "labelStatus")->text(), QStringLiteral("OK!"));
     QCOMPARE(Find<QProgressBar>(dialog, "progressBar")->value(), 0);
     QCOMPARE(boxes_, QStringList{QStringLiteral("info|Done|Update completed.")});
     QCOMPARE(ReadFile(dir_->Path() / "server" / "bin" / "app.exe"), std::string(10000, 'a'));
+    QVERIFY(!fs::exists(dir_->Path() / "server" / "gone.cfg"));
     QVERIFY(Find<QPushButton>(dialog, "btnUpdate")->isEnabled());
     QVERIFY(dialog.isVisible());
+}
+
+void UpdateDlgTest::failedRunsSaySoInStatusAndBox_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("hangupAt");
+    QTest::addColumn<QString>("lastLog");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("refused command")
+        << QStringLiteral("s3cret pass") << QString() << QStringLiteral("Disconnectd from server.")
+        << QStringLiteral("Failed!")
+        << QStringLiteral(
+               "error|Update Shell|1 command failed. The update was "
+               "not completed; the log shows why.");
+    QTest::newRow("rejected login")
+        << QStringLiteral("wrong") << QString() << QStringLiteral("Disconnectd from server.")
+        << QStringLiteral("Failed!")
+        << QStringLiteral(
+               "error|Update Shell|The login was rejected. 1 command "
+               "failed. The update was not completed; the log shows "
+               "why.");
+    QTest::newRow("lost connection")
+        << QStringLiteral("s3cret pass") << QStringLiteral("nowhere")
+        << QStringLiteral("Connection to the server lost.") << QStringLiteral("Connection lost!")
+        << QStringLiteral(
+               "error|Update Shell|The connection to the server was "
+               "lost. The update was not completed; the log shows "
+               "the last command.");
+}
+
+void UpdateDlgTest::failedRunsSaySoInStatusAndBox() {
+    QFETCH(QString, password);
+    QFETCH(QString, hangupAt);
+    QFETCH(QString, lastLog);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    FtpServerOptions options;
+    options.hangupAt = hangupAt.toStdString();
+    StartServer(options);
+    WriteScript("cd nowhere\nbye\n");
+    CUpdateDlg dialog;
+    QVERIFY(dialog.InitDialog());
+    dialog.show();
+    Fill(dialog, QStringLiteral("127.0.0.1"));
+    Find<QLineEdit>(dialog, "editPassword")->setText(password);
+    QTest::mouseClick(Find<QPushButton>(dialog, "btnUpdate"), Qt::LeftButton);
+    QCOMPARE(LogOf(dialog).last(), lastLog);
+    QVERIFY(LogOf(dialog).contains(QStringLiteral("Change directory to \"nowhere\"")));
+    QCOMPARE(Find<QLabel>(dialog, "labelStatus")->text(), status);
+    QCOMPARE(boxes_, QStringList{box});
+}
+
+void UpdateDlgTest::emptyFileUploadShowsTheBarComplete() {
+    StartServer();
+    WriteFile(Local() / "empty.dat", "");
+    WriteScript("put empty.dat\n");
+    CUpdateDlg dialog;
+    QVERIFY(dialog.InitDialog());
+    dialog.show();
+    Fill(dialog, QStringLiteral("127.0.0.1"));
+    auto* bar = Find<QProgressBar>(dialog, "progressBar");
+    bool busy = false;
+    bool complete = false;
+    connect(bar, &QProgressBar::valueChanged, &dialog, [&](int value) {
+        busy = busy || bar->maximum() == bar->minimum();
+        complete = complete || (value == bar->maximum() && bar->maximum() > bar->minimum());
+    });
+    QTest::mouseClick(Find<QPushButton>(dialog, "btnUpdate"), Qt::LeftButton);
+    QCOMPARE(boxes_, QStringList{QStringLiteral("info|Done|Update completed.")});
+    QVERIFY2(complete, "the bar never showed the upload complete");
+    QVERIFY2(!busy, "the bar showed a busy indicator");
+    QVERIFY(bar->maximum() > bar->minimum());
+    QCOMPARE(bar->value(), 0);
 }
 
 void UpdateDlgTest::enterStartsARun() {
@@ -188,7 +275,9 @@ void UpdateDlgTest::secondRunIsRefusedWhileOneRuns() {
     QVERIFY(buttonDisabled);
     QCOMPARE(LogOf(dialog).count(QStringLiteral("Connecting to 127.0.0.1...")), 1);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(boxes_, QStringList{QStringLiteral("info|Done|Update completed.")});
+    QCOMPARE(boxes_.size(), 1);
+    QVERIFY(
+        boxes_[0].startsWith(QStringLiteral("error|Update Shell|The connection to the server")));
 }
 
 void UpdateDlgTest::passwordFieldHidesItsText() {

@@ -23,18 +23,27 @@ struct RecordingView : UpdateView {
     void Idle() override {}
     void SetProgressRange(uint64_t size) override { ranges.push_back(size); }
     void SetProgressPosition(uint64_t position) override { positions.push_back(position); }
+    void SetProgressComplete() override { ++completes; }
 
     bool Untouched() const {
         return log.empty() && status.empty() && captions.empty() && boxes.empty() &&
-               repaints == 0 && ranges.empty() && positions.empty();
+               repaints == 0 && ranges.empty() && positions.empty() && completes == 0;
     }
 
     std::vector<std::string> log, status, captions, boxes;
     std::vector<uint64_t> ranges, positions;
     int repaints = 0;
+    int completes = 0;
 };
 
 const std::vector<std::string> kDone = {"info|Done|Update completed."};
+const std::vector<std::string> kLost = {
+    "error|Update Shell|The connection to the server was lost. The update was not completed; "
+    "the log shows the last command."};
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.rfind(start, 0) == 0;
+}
 
 class UpdateRunTest : public FtpFixture {
   protected:
@@ -63,7 +72,6 @@ TEST_F(UpdateRunTest, WholeScriptLeavesTheExpectedTree) {
         "   \r\n"
         "unknown thing\r\n"
         "put ./empty.dat\r\n"
-        "put\r\n"
         "del old.cfg\r\n"
         "cd ..\r\n"
         "rd old\r\n"
@@ -80,19 +88,18 @@ TEST_F(UpdateRunTest, WholeScriptLeavesTheExpectedTree) {
         "Update app.exe",
         "Update src/lib/two.bin",
         "Update ./empty.dat",
-        "Update ",
         "Delete old.cfg",
         "Change directory to \"..\"",
         "Remove directory \"old\"",
         "Disconnectd from server.",
     };
     EXPECT_EQ(view.log, log);
-    const std::vector<std::string> status = {"Sending app.exe",     "Sending src/lib/two.bin",
-                                             "Sending ./empty.dat", "Sending ",
-                                             "Deleting old.cfg",    "OK!"};
+    const std::vector<std::string> status = {"Sending app.exe", "Sending src/lib/two.bin",
+                                             "Sending ./empty.dat", "Deleting old.cfg", "OK!"};
     EXPECT_EQ(view.status, status);
     EXPECT_EQ(view.boxes, kDone);
-    EXPECT_EQ(view.repaints, 5);
+    EXPECT_EQ(view.repaints, 4);
+    EXPECT_EQ(view.completes, 3);
     EXPECT_TRUE(view.captions.empty());
     EXPECT_EQ(view.positions.back(), 0u);
 
@@ -107,18 +114,124 @@ TEST_F(UpdateRunTest, WholeScriptLeavesTheExpectedTree) {
     EXPECT_FALSE(Contains(commands, "MKD never"));
 }
 
-TEST_F(UpdateRunTest, RejectedLoginIsLoggedAndTheRunGoesOn) {
+TEST_F(UpdateRunTest, RejectedLoginIsLoggedAndTheRunGoesOnToAFailedEnd) {
     StartServer();
     WriteScript("md refused\n");
     RecordingView view;
     RunUpdate(Fields("wrong"), view);
-    const std::vector<std::string> log = {"Connecting to 127.0.0.1...",
-                                          "Authentication failed.\r\n", "Connected.",
-                                          "Make directory \"refused\"", "Disconnectd from server."};
+    const std::vector<std::string> log = {
+        "Connecting to 127.0.0.1...",
+        "Authentication failed.\r\n",
+        "Connected.",
+        "Make directory \"refused\"",
+        "Make directory \"refused\" failed: 530 Log in with USER and PASS first.",
+        "Disconnectd from server."};
     EXPECT_EQ(view.log, log);
-    EXPECT_EQ(view.boxes, kDone);
+    EXPECT_EQ(view.status, std::vector<std::string>{"Failed!"});
+    EXPECT_EQ(view.boxes,
+              std::vector<std::string>{"error|Update Shell|The login was rejected. 1 command "
+                                       "failed. The update was not completed; the log shows why."});
     EXPECT_FALSE(fs::exists(Root() / "refused"));
     EXPECT_FALSE(Contains(ServerCommands(), "QUIT"));
+}
+
+// Each failing command is logged with the server's reply (or the client's reason) and the run
+// goes on to the end, which then says that the update was not completed.
+TEST_F(UpdateRunTest, FailingCommandsAreLoggedAndTheRunEndsFailed) {
+    StartServer();
+    fs::create_directories(Root() / "there");
+    WriteFile(Local() / "f.txt", "f");
+    WriteScript(
+        "cd nowhere\n"
+        "md there\n"
+        "rd nowhere\n"
+        "del nothing.cfg\n"
+        "put missing.bin\n"
+        "put\n"
+        "put a/nodir/f.txt\n"
+        "md made\n"
+        "put f.txt\n");
+    WriteFile(Local() / "a" / "nodir" / "f.txt", "f");
+    RecordingView view;
+    RunUpdate(Fields(), view);
+
+    const struct {
+        std::string command;
+        std::string failure;  // the start of the failure line; empty: the command succeeds
+    } expected[] = {
+        {"Change directory to \"nowhere\"", "Change directory to \"nowhere\" failed: 550 "},
+        {"Make directory \"there\"", "Make directory \"there\" failed: 550 "},
+        {"Remove directory \"nowhere\"", "Remove directory \"nowhere\" failed: 550 "},
+        {"Delete nothing.cfg", "Delete nothing.cfg failed: 550 "},
+        {"Update missing.bin", "Update missing.bin failed: Unable to open missing.bin."},
+        {"Update ", "Update  failed: Unable to open ."},
+        {"Update a/nodir/f.txt", "Update a/nodir/f.txt failed: 550 "},
+        {"Make directory \"made\"", ""},
+        {"Update f.txt", ""},
+    };
+    ASSERT_GE(view.log.size(), 2u);
+    EXPECT_EQ(view.log.front(), "Connecting to 127.0.0.1...");
+    size_t at = 2;  // after "Connected."
+    for (const auto& e : expected) {
+        ASSERT_LT(at, view.log.size()) << e.command;
+        EXPECT_EQ(view.log[at++], e.command);
+        if (e.failure.empty()) continue;
+        ASSERT_LT(at, view.log.size()) << e.command;
+        EXPECT_TRUE(StartsWith(view.log[at++], e.failure)) << view.log[at - 1];
+    }
+    EXPECT_EQ(std::vector<std::string>(view.log.begin() + std::ptrdiff_t(at), view.log.end()),
+              std::vector<std::string>{"Disconnectd from server."});
+    EXPECT_EQ(view.status.back(), "Failed!");
+    EXPECT_EQ(view.boxes,
+              std::vector<std::string>{"error|Update Shell|7 commands failed. The update was not "
+                                       "completed; the log shows why."});
+    EXPECT_EQ(TreeOf(Root()), (std::vector<std::string>{"f.txt", "made/", "there/"}));
+    EXPECT_EQ(ServerCommands().back(), "QUIT");
+}
+
+// A server that answers an upload it received with a refusal has not kept the file.
+TEST_F(UpdateRunTest, UploadRefusedAfterItsTransferIsAFailure) {
+    FtpServerOptions options;
+    options.storeFails = true;
+    StartServer(options);
+    WriteFile(Local() / "f.txt", "f");
+    WriteScript("put f.txt\n");
+    RecordingView view;
+    RunUpdate(Fields(), view);
+    ASSERT_GE(view.log.size(), 2u);
+    EXPECT_EQ(view.log[view.log.size() - 2],
+              "Update f.txt failed: 452 Insufficient storage space.");
+    EXPECT_EQ(view.status.back(), "Failed!");
+    EXPECT_EQ(view.boxes.size(), 1u);
+    EXPECT_TRUE(StartsWith(view.boxes.at(0), "error|Update Shell|1 command failed."));
+}
+
+// An upload whose data connection stops moving is reset, not ended: the server must not take
+// the part it got for the whole file. The run goes on and ends failed.
+TEST_F(UpdateRunTest, StalledUploadIsAbortedAndReportedFailed) {
+    FtpServerOptions options;
+    // Longer than the client's bound, shorter than its bound for the reply to the abort.
+    options.stallDataSeconds = 3;
+    StartServer(options);
+    const std::string big(8 << 20, 'b');
+    WriteFile(Local() / "big.bin", big);
+    WriteScript("put big.bin\nmd after\n");
+    RecordingView view;
+    RunUpdate(Fields(), view, {.waitBoundMs = 2000});
+
+    const std::vector<std::string> log = {
+        "Connecting to 127.0.0.1...",
+        "Connected.",
+        "Update big.bin",
+        "Update big.bin failed: Upload aborted: the data connection stalled or failed.",
+        "Make directory \"after\"",
+        "Disconnectd from server."};
+    EXPECT_EQ(view.log, log);
+    EXPECT_EQ(view.completes, 0);
+    EXPECT_EQ(view.status.back(), "Failed!");
+    EXPECT_TRUE(fs::exists(Root() / "after"));
+    server.Stop();
+    EXPECT_EQ(server.Transfers(), std::vector<std::string>{"incomplete big.bin"});
 }
 
 TEST_F(UpdateRunTest, NoServerEndsAfterOneLine) {
@@ -164,29 +277,55 @@ TEST_F(UpdateRunTest, ScriptGoneAtRunTimeShowsTheErrorAndSendsNoQuit) {
     EXPECT_FALSE(Contains(ServerCommands(), "QUIT"));
 }
 
-TEST_F(UpdateRunTest, ServerHangingUpMidRunEndsTheRun) {
-    StartServer(HangingUpAt("gone"));
-    WriteFile(Local() / "f.txt", "f");
-    WriteScript("md a\ncd gone\nmd b\nput f.txt\ndel a\nbye\n");
-    RecordingView view;
-    RunUpdate(Fields(), view);
-    EXPECT_EQ(view.log.back(), "Disconnectd from server.");
-    EXPECT_EQ(view.boxes, kDone);
-    EXPECT_EQ(TreeOf(Root()), std::vector<std::string>{"a/"});
-}
-
-TEST_F(UpdateRunTest, MissingDataConnectionEndsTheRunWithinTheBound) {
-    StartServer(WithoutDataConnection());
-    WriteFile(Local() / "f.txt", "f");
-    WriteScript("put f.txt\nmd after\nput f.txt\n");
-    RecordingView view;
-    const auto start = std::chrono::steady_clock::now();
-    RunUpdate(Fields(), view, {.waitBoundMs = 1000});
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(view.boxes, kDone);
-    EXPECT_FALSE(fs::exists(Root() / "after"));
-    // One bound of one second for the missing connection, none for the rest.
-    EXPECT_LT(took, std::chrono::seconds(20));
+// Once the control connection is gone nothing more is sent or logged as done; the run ends at
+// once with its own message box, and the log names the command that met the loss.
+TEST_F(UpdateRunTest, LostControlConnectionEndsTheRunAsFailed) {
+    const struct {
+        const char* name;
+        FtpServerOptions server;
+        std::vector<std::string> lastLines;
+        std::vector<std::string> tree;
+    } cases[] = {
+        {"hang-up after USER",
+         HangingUpAt("board"),
+         {"Connecting to 127.0.0.1...", "Connection closed by the server.\r\n"},
+         {}},
+        {"hang-up at a cd",
+         HangingUpAt("gone"),
+         {"Change directory to \"gone\"",
+          "Change directory to \"gone\" failed: 421 Connection closed by the server."},
+         {"a/"}},
+        {"hang-up at the STOR",
+         HangingUpAt("f.txt"),
+         {"Update f.txt", "Update f.txt failed: 421 Connection closed by the server."},
+         {"a/"}},
+        {"no data connection",
+         WithoutDataConnection(),
+         {"Update f.txt", "Update f.txt failed: 421 No data connection from the server in time."},
+         {"a/", "f.txt"}},  // the server made the file at STOR
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Root());
+        fs::create_directories(Root());
+        StartServer(c.server);
+        WriteFile(Local() / "f.txt", "f");
+        WriteScript(std::string("md a\n") + (c.server.hangupAt == "gone" ? "cd gone\n" : "") +
+                    "put f.txt\nmd b\ndel a\nbye\n");
+        RecordingView view;
+        RunUpdate(Fields(), view, {.waitBoundMs = 1000});
+        ASSERT_GE(view.log.size(), c.lastLines.size() + 1);
+        const std::vector<std::string> tail(view.log.end() - std::ptrdiff_t(c.lastLines.size() + 1),
+                                            view.log.end() - 1);
+        EXPECT_EQ(tail, c.lastLines);
+        EXPECT_EQ(view.log.back(), "Connection to the server lost.");
+        EXPECT_EQ(view.status.back(), "Connection lost!");
+        EXPECT_EQ(view.boxes, kLost);
+        EXPECT_EQ(TreeOf(Root()), c.tree);
+        const auto commands = ServerCommands();
+        EXPECT_FALSE(Contains(commands, "MKD b"));
+        EXPECT_FALSE(Contains(commands, "QUIT"));
+    }
 }
 
 TEST_F(UpdateRunTest, HeaderShowsCommentsAndTitlesInFileOrder) {

@@ -40,6 +40,17 @@ TEST(ReportError, LogsThenShowsAndKeepsOrder) {
     EXPECT_EQ(sink.calls, want);
 }
 
+TEST(ReportError, DetailGoesToTheLogAloneAfterItsCode) {
+    Sink sink;
+    ErrorReporter r(&sink, [] { return ClockTime{9, 5, 0, 12}; });
+    r.ReportError(6);
+    r.LogDetail("/dev/ttyS0: Permission denied");
+    const std::vector<std::string> want = {"log:9:5:0:12 > Ошибка при открытии порта",
+                                           "status:9:5:0:12 > Ошибка при открытии порта",
+                                           "log:9:5:0:12 > /dev/ttyS0: Permission denied"};
+    EXPECT_EQ(sink.calls, want);
+}
+
 TEST(GetClock, RangesOfTheRealClock) {
     int h = -1, m = -1, s = -1, ms = -1;
     GetClock(h, m, s, ms);

@@ -86,6 +86,18 @@ TEST_F(PtyKeyboard, LoneEscIsTheEscKeyAfterAShortWait) {
     EXPECT_FALSE(keys.KeyWaiting());
 }
 
+// Alt+X as a terminal sends it, Esc and the letter in one go, is no Esc key; an Esc whose
+// wait has passed before the next key stays the Esc key.
+TEST_F(PtyKeyboard, AltLetterIsNoEscButALateLetterIs) {
+    ConsoleKeys keys(slave_, 20);
+    WriteAll(master_, "\x1bx");
+    EXPECT_EQ(ReadCodes(keys, 2), (std::vector<uint8_t>{0, 45}));
+    WriteAll(master_, "\x1b");
+    EXPECT_EQ(keys.ReadKey(5000), std::optional<uint8_t>(27));
+    WriteAll(master_, "x");
+    EXPECT_EQ(keys.ReadKey(5000), std::optional<uint8_t>('x'));
+}
+
 TEST_F(PtyKeyboard, SequenceSplitAcrossWritesIsStillOneKey) {
     ConsoleKeys keys(slave_, 10000);
     WriteAll(master_, "\x1b[");

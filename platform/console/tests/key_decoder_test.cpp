@@ -72,7 +72,31 @@ TEST(KeyDecoder, TerminalSequencesBecomePcPairs) {
         {"unknown csi dropped", "a\x1b[200~b", {'a', 'b'}},
         {"unknown ss3 dropped", "\x1bOza", {'a'}},
         {"csi with number on letter dropped", "\x1b[2A", {}},
-        {"esc then other byte is the esc key", "\x1bx", {27, 'x'}},
+    };
+    for (const auto& c : cases) {
+        const Decoded d = Decode(c.input, false);
+        EXPECT_EQ(d.codes, c.codes) << c.name;
+        EXPECT_EQ(d.used, c.input.size()) << c.name;
+    }
+}
+
+// An Esc with a byte right behind it is Alt with that key, never the Esc key itself.
+TEST(KeyDecoder, AltWithAKeyIsAPcPairNotEsc) {
+    const KeyCase cases[] = {
+        {"alt x", "\x1bx", {0, 45}},
+        {"alt shift x", "\x1bX", {0, 45}},
+        {"alt a, alt q, alt m", "\x1b" "a\x1bq\x1bm", {0, 30, 0, 16, 0, 50}},
+        {"alt 1 and alt 0", "\x1b" "1\x1b" "0", {0, 120, 0, 129}},
+        {"alt shift 1", "\x1b!", {0, 120}},
+        {"alt punctuation", "\x1b-\x1b=\x1b;\x1b,\x1b/\x1b\\",
+         {0, 130, 0, 131, 0, 39, 0, 51, 0, 53, 0, 43}},
+        {"alt backspace and alt enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
+        {"alt esc, then text", "\x1b\x1bq", {0, 1, 'q'}},
+        {"alt up: modifier ignored", "\x1b\x1b[A", {224, 72}},
+        {"alt f1: modifier ignored", "\x1b\x1bOP", {0, 59}},
+        {"alt with a byte without code: the byte alone", "\x1b\x01z", {1, 'z'}},
+        {"alt with a non-ascii byte: the byte alone", "\x1b\xd0\xb6", {0xd0, 0xb6}},
+        {"text around alt", "a\x1bxb", {'a', 0, 45, 'b'}},
     };
     for (const auto& c : cases) {
         const Decoded d = Decode(c.input, false);
@@ -90,11 +114,12 @@ TEST(KeyDecoder, StartOfSequenceWaitsUnlessFinal) {
     } cases[] = {
         {"lone esc", "\x1b", 0, {27}},
         {"text then esc", "ab\x1b", 2, {'a', 'b', 27}},
-        {"esc [", "\x1b[", 0, {27, '['}},
-        {"esc O", "\x1bO", 0, {27, 'O'}},
-        {"esc [ 1 ;", "\x1b[1;", 0, {27, '[', '1', ';'}},
-        {"esc [ [", "\x1b[[", 0, {27, '[', '['}},
-        {"esc esc", "\x1b\x1b", 1, {27, 27}},
+        {"alt [", "\x1b[", 0, {0, 26}},
+        {"alt shift o", "\x1bO", 0, {0, 24}},
+        {"alt esc", "\x1b\x1b", 0, {0, 1}},
+        {"broken esc [ 1 ;", "\x1b[1;", 0, {}},
+        {"broken esc [ [", "\x1b[[", 0, {}},
+        {"broken esc esc [", "x\x1b\x1b[", 1, {'x'}},
     };
     for (const auto& c : cases) {
         const Decoded waiting = Decode(c.input, false);
