@@ -304,9 +304,11 @@ TEST_F(CvctlE2E, CtrlCEndsATraceAndLeavesTheLineReady) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("trace: interrupted"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("did not answer"), std::string::npos) << r.err;
-    // The program has ended on the server, and the next cvctl is served at once.
-    const std::string pid = ReadFile(server.Drive('C') / "LOOP.PID");
-    EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n')) + "/cmdline"));
+    // The program has ended on the server (gone, or a zombie of a parent that does not reap),
+    // and the next cvctl is served at once.
+    EXPECT_TRUE(corvane::testing::WaitFor(
+        [&] { return corvane::testing::ProcessEnded(server.Drive('C') / "LOOP.PID"); }, 5000))
+        << server.LogText();
     const Outcome next = Go({"ls"});
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_NE(next.out.find("F.TXT\t1\n"), std::string::npos) << next.out;

@@ -111,16 +111,6 @@ void StartTrace(ServerSession& s, const std::string& name) {
     ASSERT_EQ(s.Receive(10, 28).status, 0);
 }
 
-// Whether a process has ended (gone, or a zombie nobody reaps).
-bool ProcessEnded(const fs::path& pidFile) {
-    const std::string pid = ReadFile(pidFile);
-    std::ifstream stat("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
-    std::string line;
-    if (pid.empty() || !std::getline(stat, line)) return !pid.empty();
-    const size_t close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
-
 // The speeds and read time-outs that the settings window proposes, and a program that prints a
 // lot at the highest. The output lasts longer on the line than the server's quiet gap.
 struct LineCase {
