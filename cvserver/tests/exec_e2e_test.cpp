@@ -120,6 +120,10 @@ struct LineCase {
     size_t bytes;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TraceOverLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(TraceOverLine, EndsOnceTheOutputHasLeftTheLine) {

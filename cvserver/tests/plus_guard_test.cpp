@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ struct GuardCase {
     std::vector<std::string> steps;
     std::vector<std::string> written;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlusGuardCases : public ::testing::TestWithParam<GuardCase> {};
 
