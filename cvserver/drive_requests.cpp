@@ -5,11 +5,18 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "cvserver/confined_fs.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::server {
+namespace {
+
+constexpr unsigned long long kMaxFreeSpace = 0x7FFFFFFF;
+
+}  // namespace
 
 Answer DriveLetters(const DriveTable& drives) {
     std::string letters;
@@ -27,7 +34,11 @@ Answer FreeSpace(const DriveTable& drives) {
         return Answer::Code(rc::kServerError);
     const unsigned long long bytes =
         (unsigned long long)vfs.f_bavail * (unsigned long long)vfs.f_frsize;
-    return Answer::Data(Hex8(bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(bytes)));
+    return Answer::Data(FreeSpaceField(bytes));
+}
+
+std::string FreeSpaceField(unsigned long long bytes) {
+    return Hex8(uint32_t(std::min(bytes, kMaxFreeSpace)));
 }
 
 Answer SelectDrive(DriveTable& drives, std::string_view payload) {

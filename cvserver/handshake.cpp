@@ -17,29 +17,36 @@ void Handshake::ClientAnswered(Clock::time_point now) {
     next_ = now;
 }
 
-void Handshake::RequestSeen() {
+void Handshake::RequestSeen(Clock::time_point now) {
     phase_ = Phase::Serving;
     donePending_ = false;
+    quietSince_ = now;
+}
+
+void Handshake::LineActive(Clock::time_point now) {
+    if (phase_ == Phase::Serving) quietSince_ = now;
 }
 
 std::optional<std::string> Handshake::Due(Clock::time_point now) {
-    if (phase_ == Phase::Serving || now < next_) return std::nullopt;
+    const auto at = NextAt();
+    if (!at || now < *at) return std::nullopt;
+    if (phase_ == Phase::Serving) phase_ = Phase::Offering;
     if (phase_ == Phase::Offering) {
         next_ = now + gap_;
         return kServerToken;
     }
     if (donePending_) {
         donePending_ = false;
-        next_ = now + gap_;
+        next_ = now + VersionPause();
         return kDoneToken;
     }
     phase_ = Phase::Serving;
+    quietSince_ = now;
     return version_ + "\r";
 }
 
 std::optional<Handshake::Clock::time_point> Handshake::NextAt() const {
-    if (phase_ == Phase::Serving) return std::nullopt;
-    return next_;
+    return phase_ == Phase::Serving ? quietSince_ + gap_ : next_;
 }
 
 }  // namespace corvane::server

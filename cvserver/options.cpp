@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "cvserver/line_timing.h"
 #include "platform/dosdevices/com_names.h"
 #include "platform/serial/serial_device.h"
 
@@ -47,8 +48,12 @@ Options:
                      when the current drive is not one)
   --version TEXT     version text sent in the handshake, at most 17 characters
                      (as the last argument without TEXT: print the program's version)
-  --block-size N     download block length, 1 to 8189 (default 1024)
-  --burst-gap MS     pause between handshake bursts (default 1500)
+  --block-size N     download block length, 1 to 8189 (default: with --line the longest
+                     block that a client reading it within the read time-out proposed for
+                     --baud gets whole, 352 at 9600 to 800 at 115200; with --pty 1024)
+  --burst-gap MS     pause between handshake offers (default 1500); a line quiet for this
+                     long is offered the handshake again, and the version follows the done
+                     token after 5/6 of it
   --link COMn        with --pty: point the device link COMn at the pseudo-terminal
   --stay             after the stop request offer the handshake again instead of exiting
   --log FILE         append one line per frame, raw block and event, with the time
@@ -64,7 +69,7 @@ Faults for tests (each fires TIMES times, then the server behaves normally again
 
 Log lines (--log), "HH:MM:SS.mmm KIND ...":
   IN FN SUB "payload" [BADCRC]        OUT FN SUB STATUS ["data"]
-  RAWIN N OK|SHORT|DAMAGED|FAULT|DROPPED                RAWOUT N [DAMAGED]
+  RAWIN N OK|SHORT|DAMAGED|FAULT|DROPPED|STORED         RAWOUT N [DAMAGED]
   HS OUT "token"   HS IN ATHANDSHAKECLIENT   SKIP N   LINE UP|DOWN|GONE   STOP
   TRACE START "command"|NONE|END|OUT "+++"|DONE|LEFT   FAULT silent|bad-crc FN SUB
 FN, SUB and STATUS in hexadecimal; quoted text shows printable ASCII as it is and
@@ -145,6 +150,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out,
         if (!known) return bad(std::string("--flash names no drive: ") + f);
     }
     if (out.link && !out.pty) return bad("--link needs --pty");
+    // A pseudo-terminal has no rate: any block arrives at once.
+    if (out.blockSize == 0) out.blockSize = out.pty ? 1024 : DefaultBlockSize(out.baud);
     if (!out.pty && !platform::SerialDevice::IsSupportedBaud(out.baud))
         return bad("the serial device does not support --baud " + std::to_string(out.baud));
     return ParseResult::Run;

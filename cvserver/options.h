@@ -23,9 +23,9 @@ struct ServerOptions {
     uint32_t baud = 115200;
     bool baudGiven = false;  // a --pty without it is not paced by any line
     std::string version;
-    uint32_t blockSize = 1024;
+    uint32_t blockSize = 0;  // --block-size; 0 until parsed: the default for the line
     // Longer than the longest client read time-out (1000 ms) plus its 100 ms pause before it
-    // answers and the answer's time on a slow line, so an offer never crosses an answer.
+    // answers and the answer's time on a slow line, so a client reads one offer at a time.
     int burstGapMs = 1500;
     int link = 0;  // n of --link COMn
     bool stay = false;

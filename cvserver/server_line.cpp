@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/serial/pseudo_terminal.h"
 
@@ -42,9 +43,26 @@ size_t ServerLine::ReadAvailable(uint8_t* buffer, size_t max) {
     return 0;
 }
 
-std::string ServerLine::ReadRaw(size_t n, int timeoutMs) {
+std::string ServerLine::ReadBurst(size_t n, int firstMs, int silenceMs, int boundMs) {
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const auto end = Clock::now() + milliseconds(boundMs);
+    // Looked at in steps of half the silence, so a silence is seen within one and a half.
+    const auto step = milliseconds(std::max(1, silenceMs / 2));
+    auto over = Clock::now() + milliseconds(firstMs);
     std::string raw(n, '\0');
-    raw.resize(device_.Read(raw.data(), n, timeoutMs));
+    size_t got = 0;
+    while (got < n) {
+        const auto now = Clock::now();
+        const auto until = std::min({over, end, now + step});
+        if (until <= now) break;
+        const auto wait = std::chrono::ceil<milliseconds>(until - now);
+        const size_t more = device_.Read(raw.data() + got, n - got, int(wait.count()));
+        if (more == 0) continue;
+        got += more;
+        over = Clock::now() + milliseconds(silenceMs);
+    }
+    raw.resize(got);
     return raw;
 }
 

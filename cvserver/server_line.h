@@ -32,8 +32,9 @@ class ServerLine {
     int Fd() const { return device_.Fd(); }
     // Takes what has arrived without waiting. A device that reports a failure is closed.
     size_t ReadAvailable(uint8_t* buffer, size_t max);
-    // Reads up to n bytes within timeoutMs.
-    std::string ReadRaw(size_t n, int timeoutMs);
+    // Reads up to n bytes: waits up to firstMs for the first of them, then ends once silenceMs
+    // pass without a byte (or when n came, or after boundMs in all).
+    std::string ReadBurst(size_t n, int firstMs, int silenceMs, int boundMs);
     // False when the line did not take all bytes within boundMs.
     bool Write(std::string_view bytes, int boundMs);
     // For a device: poll reported a hang-up or an error.

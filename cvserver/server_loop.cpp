@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cvserver/line_timing.h"
 #include "platform/serial/pseudo_terminal.h"
 #include "protocol/hex_field.h"
 
@@ -19,6 +20,10 @@ constexpr auto kTracePoll = std::chrono::milliseconds(50);
 constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
 constexpr size_t kHeldInputLimit = 64 * 1024;
 constexpr size_t kUnpacedOutput = 64 * 1024;  // console output taken at once off an unpaced line
+// The client's pause between a data request and the block's bytes.
+constexpr auto kClientRawPause = std::chrono::milliseconds(15);
+// However the bytes trickle in, a raw block ends within twice its line time and this.
+constexpr auto kRawBound = std::chrono::milliseconds(2000);
 
 }  // namespace
 
@@ -40,21 +45,28 @@ void ServerLoop::Send(uint8_t fn, uint8_t sub, const Answer& answer) {
     }
     log_.FrameOut(fn, sub, answer.status, answer.data);
     line_.Write(frame, kAnswerBoundMs);
+    handshake_.LineActive(Clock::now());
 }
 
 std::string ServerLoop::ReadRaw(size_t n) {
     std::string raw = reader_.TakeRaw(n);
     if (raw.size() < n) {
-        // The bytes take their time on a slow line; allow twice that and two seconds more.
-        const uint64_t lineMs = uint64_t(n - raw.size()) * 10 * 1000 / line_.Baud();
-        raw += line_.ReadRaw(n - raw.size(), int(2000 + 2 * lineMs));
+        // The client pauses before the block; a block that stops short is answered while the
+        // client still waits for the answer, a silence after its last byte.
+        const size_t missing = n - raw.size();
+        const auto lineTime =
+            std::chrono::ceil<std::chrono::milliseconds>(ByteTime(line_.Baud()) * missing);
+        const auto silence = RawSilence(line_.Baud());
+        const auto first = kClientRawPause + lineTime + silence;
+        raw += line_.ReadBurst(missing, int(first.count()), int(silence.count()),
+                               int((kRawBound + 2 * lineTime).count()));
     }
     return raw;
 }
 
 void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
     log_.FrameIn(frame.function, frame.subfunction, frame.payload, frame.crcOk);
-    if (frame.crcOk) handshake_.RequestSeen();
+    if (frame.crcOk) handshake_.RequestSeen(now);
     Outcome outcome = dispatcher_.Handle(frame, [this](size_t n) { return ReadRaw(n); });
     const bool silent =
         (outcome.kind == Outcome::Kind::Answer || outcome.kind == Outcome::Kind::Trace ||
@@ -71,6 +83,7 @@ void ServerLoop::HandleFrame(const RequestFrame& frame, Clock::time_point now) {
             if (silent) break;
             log_.RawOut(outcome.raw.size(), outcome.rawDamaged);
             line_.Write(outcome.raw, kAnswerBoundMs);
+            handshake_.LineActive(Clock::now());
             break;
         case Outcome::Kind::Nothing:
             break;
@@ -184,11 +197,13 @@ void ServerLoop::BackToFrames(Clock::time_point now) {
     trace_.Stop();
     watch_.Clear();
     mode_ = Mode::Frames;
+    handshake_.LineActive(now);
     log_.Event("TRACE", "DONE");
     ServeInput(now);
 }
 
 void ServerLoop::LineInput(const uint8_t* bytes, size_t n, Clock::time_point now) {
+    handshake_.LineActive(now);
     if (mode_ == Mode::Frames) {
         reader_.Feed(bytes, n);
         return;
@@ -239,7 +254,6 @@ ServerLoop::Clock::time_point ServerLoop::NextWake(Clock::time_point now) const 
 }
 
 int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
-    handshake_.Offer(Clock::now());
     uint8_t buf[4096];
     while (!stop) {
         auto now = Clock::now();
@@ -250,6 +264,8 @@ int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
         }
         const bool up = line_.CheckUp();
         if (up != lineUp_) log_.Event("LINE", up ? "UP" : "DOWN");
+        // A client that opens the line looks for the handshake.
+        if (up && !lineUp_) handshake_.Offer(now);
         lineUp_ = up;
 
         // Input first: a client token that came in answers the handshake before any offer.

@@ -17,6 +17,7 @@ bool IsHexField(std::string_view text) {
 
 Answer UploadReceiver::Open(const DriveTable& drives, std::string_view name) {
     Abandon();
+    stored_.reset();
     Location target;
     if (name.empty()) return Answer::Code(rc::kBadParameters);
     if (int r = drives.Resolve(name, target)) return Answer::Code(r);
@@ -28,11 +29,13 @@ Answer UploadReceiver::Open(const DriveTable& drives, std::string_view name) {
 }
 
 Answer UploadReceiver::Header(std::string_view payload) {
-    if (!file_.Active() || payload.size() != 32 || !IsHexField(payload))
-        return Answer::Code(rc::kBadParameters);
+    repeatOfStored_ = false;
+    if (payload.size() != 32 || !IsHexField(payload)) return Answer::Code(rc::kBadParameters);
     const uint32_t length = ParseHex8(payload.substr(0, 8));
     const uint32_t number = ParseHex8(payload.substr(8, 8));
     const uint32_t count = ParseHex8(payload.substr(16, 8));
+    if (!file_.Active())
+        return HeaderOfStoredBlock(length, number, count, ParseHex8(payload.substr(24, 8)));
     if (length > kMaxUploadBlock || count == 0 || (count_ != 0 && count != count_) || number == 0 ||
         number > count || (number != nextBlock_ && number + 1 != nextBlock_))
         return Answer::Code(rc::kBadParameters);
@@ -52,6 +55,7 @@ Answer UploadReceiver::Header(std::string_view payload) {
 Answer UploadReceiver::Data(const RawReader& read, FaultPlan& faults, FrameLog& log) {
     if (!announced_) return Answer::Code(rc::kBadParameters);
     const std::string block = read(length_);
+    if (repeatOfStored_) return DataOfStoredBlock(block, log);
     if (block.size() < length_) {
         log.RawIn(block.size(), "SHORT");
         return Answer::Code(rc::kBlockDamaged);
@@ -75,7 +79,32 @@ Answer UploadReceiver::Data(const RawReader& read, FaultPlan& faults, FrameLog& 
     if (number_ < count_) return Answer::Code(rc::kOk);
     const int r = file_.Commit();
     Abandon();
+    if (r == 0) stored_ = StoredBlock{length_, number_, crc_};
     return Answer::Code(r);
+}
+
+Answer UploadReceiver::HeaderOfStoredBlock(uint32_t length, uint32_t number, uint32_t count,
+                                           uint32_t crc) {
+    if (!stored_ || number != stored_->number || count != stored_->number ||
+        length != stored_->length || crc != stored_->crc)
+        return Answer::Code(rc::kBadParameters);
+    repeatOfStored_ = true;
+    announced_ = true;
+    length_ = length;
+    return Answer::Code(rc::kOk);
+}
+
+Answer UploadReceiver::DataOfStoredBlock(const std::string& block, FrameLog& log) {
+    // Checked as the first time, so a damaged repetition is asked for again as usual.
+    const bool whole = block.size() == length_;
+    if (!whole || Crc32(block.data(), int32_t(block.size())) != stored_->crc) {
+        log.RawIn(block.size(), whole ? "DAMAGED" : "SHORT");
+        return Answer::Code(rc::kBlockDamaged);
+    }
+    log.RawIn(block.size(), "STORED");
+    announced_ = false;
+    repeatOfStored_ = false;
+    return Answer::Code(rc::kOk);
 }
 
 Answer UploadReceiver::DropBlock(const RawReader& read, FrameLog& log) {
@@ -87,6 +116,7 @@ Answer UploadReceiver::DropBlock(const RawReader& read, FrameLog& log) {
 void UploadReceiver::Abandon() {
     file_.Abandon();
     announced_ = false;
+    repeatOfStored_ = false;
     count_ = 0;
 }
 

@@ -1,10 +1,13 @@
 // The receiving end of an upload: open (3, 1), a header (3, 3) per block, then the block's raw
 // bytes after the data request (3, 2). The file is written under a temporary name and put in
-// place after the last block; a new open, a stop or the end of the server abandons it.
+// place after the last block; a new open, a stop or the end of the server abandons it. A client
+// that lost the answer to the last block sends that block again: it is checked and answered, and
+// the stored file stays as it is.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,7 +23,7 @@ inline constexpr uint32_t kMaxUploadBlock = 65536;
 
 class UploadReceiver {
   public:
-    // Reads exactly n raw bytes unless the line stays silent too long; returns what came.
+    // Reads n raw bytes, or what came before the line fell silent.
     using RawReader = std::function<std::string(size_t n)>;
 
     Answer Open(const DriveTable& drives, std::string_view name);
@@ -36,9 +39,19 @@ class UploadReceiver {
     void Abandon();
 
   private:
+    // The last block of the file last put in place, as its header announced it.
+    struct StoredBlock {
+        uint32_t length = 0, number = 0, crc = 0;
+    };
+    // A header that repeats the stored last block after its file was put in place.
+    Answer HeaderOfStoredBlock(uint32_t length, uint32_t number, uint32_t count, uint32_t crc);
+    Answer DataOfStoredBlock(const std::string& block, FrameLog& log);
+
     ReplacingWriter file_;
-    uint32_t count_ = 0;      // blocks of the file, from the first header
-    uint32_t nextBlock_ = 1;  // the block expected next
+    std::optional<StoredBlock> stored_;
+    bool repeatOfStored_ = false;  // the announced block is the stored last block again
+    uint32_t count_ = 0;           // blocks of the file, from the first header
+    uint32_t nextBlock_ = 1;       // the block expected next
     off_t lastBlockStart_ = 0;
     bool announced_ = false;
     uint32_t length_ = 0, number_ = 0, crc_ = 0;

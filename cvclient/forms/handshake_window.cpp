@@ -37,9 +37,9 @@ std::string_view TextOf(const Buffer& b) {
     return std::string_view(bytes, strnlen(bytes, b.size()));
 }
 
-// A version line less its last byte, as a window text.
-QString VersionOf(std::string_view text) {
-    return QString::fromStdString(FromWin1251(text.substr(0, text.empty() ? 0 : text.size() - 1)));
+// The version line as a window text.
+QString VersionOf(const link::VersionLine& line) {
+    return QString::fromStdString(FromWin1251(line.Text()));
 }
 
 }  // namespace
@@ -142,6 +142,7 @@ void THS::Timer1Timer() {
             SetLabel(QStringLiteral("Получен запрос от  сервера..."));
         } else if (text == kDoneToken) {
             main_.RxRing.RingClear();
+            versionLine_ = {};
             HandshakeState = AwaitingVersion;
             SetLabel(QStringLiteral("Получено подтверждение от  сервера..."));
         }
@@ -149,11 +150,10 @@ void THS::Timer1Timer() {
     if (main_.RxRing.RxPending && HandshakeState == AwaitingVersion) {
         buffer.fill(0);
         main_.RxRing.RingGet(buffer.data(), kRingTake);
-        const std::string_view text = TextOf(buffer);
-        if (text.find('\r') != std::string_view::npos) {
+        if (versionLine_.Add(TextOf(buffer))) {
             SetLabel(QStringLiteral("Получена версия сервера."));
             HandshakeState = VersionReceived;
-            main_.ServerVersion = VersionOf(text);
+            main_.ServerVersion = VersionOf(versionLine_);
         }
     }
 }
@@ -172,9 +172,15 @@ void THS::HandshakeLoop() {
         if (main_.ReadPort(buffer.data(), count) != 0) continue;
         const std::string_view text = TextOf(buffer);
         if (HandshakeState == AwaitingVersion) {
+            link::VersionLine line;
+            if (!line.Add(text)) {
+                Buffer rest{};
+                uint32_t restCount = uint32_t(rest.size() - text.size());
+                if (main_.ReadPort(rest.data(), restCount) == 0) line.Add(TextOf(rest));
+            }
             SetLabel(QStringLiteral("Получена версия сервера."));
             HandshakeState = VersionReceived;
-            main_.ServerVersion = VersionOf(text);
+            main_.ServerVersion = VersionOf(line);
             break;
         }
         if (text == kServerToken) {

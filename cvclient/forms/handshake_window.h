@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cvclient/link/blocking_handshake.h"
+
 class QLabel;
 class QTimer;
 
@@ -60,6 +62,7 @@ class THS : public QWidget {
 
     TForm1& main_;
     bool running_ = false;
+    link::VersionLine versionLine_;  // timer mode: the version taken so far
 };
 
 }  // namespace corvane::client

@@ -15,6 +15,17 @@ void Call(const std::function<void()>& f) {
 
 }  // namespace
 
+bool VersionLine::Add(std::string_view piece) {
+    text_ += piece;
+    return ++pieces_ >= 2 || text_.find('\r') != std::string::npos;
+}
+
+std::string VersionLine::Text() const {
+    const size_t cr = text_.find('\r');
+    if (cr != std::string::npos) return text_.substr(0, cr);
+    return text_.empty() ? text_ : text_.substr(0, text_.size() - 1);
+}
+
 bool HandshakeLoop(PortOperations& port, const HandshakeHooks& hooks, std::string& serverVersion,
                    int reanswerMs) {
     auto label = [&hooks](const char* text) {
@@ -37,8 +48,14 @@ bool HandshakeLoop(PortOperations& port, const HandshakeHooks& hooks, std::strin
         if (port.ReadPort(buffer.data(), count) != 0) continue;
         const std::string text(buffer.data());
         if (state == 3) {
+            VersionLine line;
+            if (!line.Add(text)) {
+                std::array<char, 256> rest{};
+                uint32_t restCount = uint32_t(255 - text.size());
+                if (port.ReadPort(rest.data(), restCount) == 0) line.Add(rest.data());
+            }
             label("Получена версия сервера.");
-            serverVersion = text.empty() ? text : text.substr(0, text.size() - 1);
+            serverVersion = line.Text();
             return true;
         }
         if (text == kServerToken) {

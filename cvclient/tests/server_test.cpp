@@ -1,5 +1,6 @@
 // The client against cvserver on a pseudo-terminal: the connect button's handshake in both
-// modes ends with the panels enabled, and the stop button ends the server.
+// modes ends with the panels enabled, a second connect finds the handshake again, and the stop
+// button ends the server.
 #include <sys/wait.h>
 
 #include <QGroupBox>
@@ -89,6 +90,14 @@ void ServerTest::connectAndStop() {
     m.O1Click();
     QCOMPARE(m.FAbout->Label2->text(), QStringLiteral("Версия сервера: ") + m.ServerVersion);
     m.FAbout->bClose->click();
+
+    // A second connect in the same window finds the handshake again.
+    m.ServerVersion.clear();
+    m.BitBtn2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m.StatusText() == QStringLiteral("Хендшейк установлен!") && !m.HS->Running(), 30000);
+    QVERIFY(m.Connected);
+    QVERIFY(m.ServerVersion.startsWith(QStringLiteral("cvserver")));
 
     m.BitBtn4->click();
     QCOMPARE(m.StatusText(), QStringLiteral("Сервер остановлен"));

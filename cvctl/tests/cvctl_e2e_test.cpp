@@ -11,7 +11,9 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
+#include "cvclient/link/blocking_handshake.h"
 #include "cvserver/tests/server_test_util.h"
 
 namespace corvane::cvctl {
@@ -315,15 +317,78 @@ TEST_F(CvctlE2E, CtrlCEndsATraceAndLeavesTheLineReady) {
 }
 
 TEST_F(CvctlE2E, HandshakeIsBounded) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_EQ(Go({"drive", "C"}).status, 0);
-    // The server serves frames now and offers no handshake: cvctl gives up in time.
+    // A line on which nobody offers the handshake: cvctl gives up in time.
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    close(slave);
     const auto start = Clock::now();
-    const Outcome r = Cvctl({"--port", "COM1", "--handshake-timeout", "700", "ls"});
+    const Outcome r = Cvctl({"--port", name, "--handshake-timeout", "700", "ls"});
+    close(master);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no handshake"), std::string::npos);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
 }
+
+// At the five speeds of the settings window with the time-out it proposes for each, over a line
+// that hands bytes over as a UART does: one cvctl after the other, then a client that connects
+// twice on one open port, each time as a user would after the previous session, and downloads
+// with the server's default block.
+struct LineRate {
+    const char* baud;
+    const char* timeoutMs;
+};
+
+class CvctlAtLineRate : public CvctlE2E, public ::testing::WithParamInterface<LineRate> {};
+
+TEST_P(CvctlAtLineRate, SessionsInARowAndTheDefaultBlock) {
+    const LineRate rate = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(ServerSetup()
+                                      .Args({"--version", "BOARD 9"})
+                                      .Linesim({"--baud", rate.baud, "--rx-trigger", "8"})
+                                      .Gap(1500)
+                                      .Timeout(std::stoi(rate.timeoutMs))));
+    for (int call = 1; call <= 2; ++call) {
+        const Outcome r = Cvctl({"--port", "COM1", "--baud", rate.baud, "--timeout", rate.timeoutMs,
+                                 "--handshake-timeout", "8000", "drives"});
+        EXPECT_EQ(r.status, 0) << "call " << call << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("C: *  free ", 0), 0u) << "call " << call << ": " << r.out << r.err;
+        EXPECT_NE(r.out.find("\nA:\n"), std::string::npos) << "call " << call;
+    }
+
+    link::PortOperations& port = server.Port();
+    port.CurrentBaud = std::stoi(rate.baud);
+    ASSERT_TRUE(server.ReopenPort());
+    const auto deadline = Clock::now() + std::chrono::seconds(8);
+    link::HandshakeHooks hooks;
+    hooks.delay = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    hooks.cancelled = [&] { return Clock::now() > deadline; };
+    for (int connect = 1; connect <= 2; ++connect) {
+        port.PurgeRx();
+        std::string version;
+        ASSERT_TRUE(link::HandshakeLoop(port, hooks, version)) << "connect " << connect;
+        EXPECT_EQ(version, "BOARD 9") << "connect " << connect;
+        port.PurgeTx();
+        port.PurgeRx();
+        const auto drives = server.Exchange(5, 6, "");
+        EXPECT_EQ(drives.receive, 0) << "connect " << connect;
+        EXPECT_EQ(drives.data, "CA") << "connect " << connect;
+    }
+
+    // The server's default blocks reach a client that reads each within its plain time-out.
+    const std::string content = corvane::testing::RandomBytes(1000, 4);
+    WriteFile(server.Drive('C') / "RATE.BIN", content);
+    int crcErrors = -1;
+    const auto byteTime = std::chrono::microseconds(10'000'000 / std::stoi(rate.baud));
+    EXPECT_TRUE(corvane::testing::Download(server, "RATE.BIN", &crcErrors, byteTime) == content);
+    EXPECT_EQ(crcErrors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsWindowRates, CvctlAtLineRate,
+                         ::testing::Values(LineRate{"9600", "400"}, LineRate{"19200", "200"},
+                                           LineRate{"38400", "100"}, LineRate{"57600", "100"},
+                                           LineRate{"115200", "100"}),
+                         [](const auto& rate) { return std::string("B") + rate.param.baud; });
 
 }  // namespace
 }  // namespace corvane::cvctl

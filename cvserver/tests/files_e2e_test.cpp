@@ -45,6 +45,7 @@ TEST_F(ServerFiles, DrivesAndFreeSpace) {
     const auto free = s_->Exchange(5, 4, "", 50);
     ASSERT_EQ(free.data.size(), 8u);
     EXPECT_GT(ParseHex8(free.data), 0u);
+    EXPECT_LE(ParseHex8(free.data), 0x7FFFFFFFu) << "shown signed by the client";
     EXPECT_EQ(Status(5, 11, "A"), 0);
     EXPECT_EQ(s_->Exchange(5, 5, "").data, "A");
     EXPECT_EQ(Status(5, 11, "c"), 0) << "letters in any case";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <random>
 #include <thread>
 
 #include "cvserver/tests/server_test_util.h"
@@ -40,7 +41,7 @@ TEST(ServerHandshake, OffersBurstsUntilTheClientAnswersThenVersion) {
     EXPECT_EQ(hs[n - 3].rest, "IN ATHANDSHAKECLIENT");
     EXPECT_EQ(hs[n - 2].rest, "OUT \"ATHANDSHAKEDONE\"");
     EXPECT_EQ(hs[n - 1].rest, "OUT \"BOARD 7\"");
-    EXPECT_GE(hs[n - 1].ms - hs[n - 2].ms, 390) << "version must be a burst of its own";
+    EXPECT_GE(hs[n - 1].ms - hs[n - 2].ms, 330) << "version must be a burst of its own";
 }
 
 TEST(ServerHandshake, AnswersAClientThatAnswersAgain) {
@@ -59,6 +60,37 @@ TEST(ServerHandshake, AnswersAClientThatAnswersAgain) {
     EXPECT_EQ(version, "cvserver 1.4.0\r");
     // Exactly one version followed the last answer, and frames are served.
     EXPECT_EQ(s.Exchange(5, 5, "").data, "C");
+}
+
+TEST(ServerHandshake, OffersOnAQuietLineNeverSpoilAnAnswer) {
+    // A server that offers after 20 ms of quiet, and requests after idle gaps around that: some
+    // offers arrive just before a request, some after the client's purge, some never.
+    ServerSession s;
+    ASSERT_TRUE(s.Start(ServerSetup().Gap(20))) << s.Error();
+    struct Request {
+        uint8_t fn, sub;
+        const char* payload;
+        uint8_t status;
+        const char* data;
+    } const requests[] = {{5, 6, "", 0x80, "CA"}, {5, 5, "", 0x80, "C"}, {5, 0x0C, "", 0, ""}};
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> gapMs(0, 45);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int failed = 0;
+    for (int i = 0; i < 300 && std::chrono::steady_clock::now() < deadline; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+        const Request& q = requests[i % 3];
+        const auto r = s.Exchange(q.fn, q.sub, q.payload);
+        if (r.receive != 0 || r.status != q.status || r.data != q.data) {
+            ADD_FAILURE() << "request " << i << ": " << r.receive << " " << int(r.status) << " \""
+                          << r.data << "\"";
+            if (++failed == 5) break;
+        }
+    }
+    // The server did offer all along.
+    int offers = 0;
+    for (const auto& l : s.Log()) offers += l.kind == "HS" && l.rest == "OUT \"ATHANDSHAKESERVER\"";
+    EXPECT_GT(offers, 100);
 }
 
 TEST(ServerFrames, ErrorsAndResynchronisation) {
@@ -89,8 +121,14 @@ TEST(ServerFrames, ErrorsAndResynchronisation) {
 
     // A frame cut short by a damaged length gives way after its bound; the next request is
     // answered.
+    const auto skips = [&] {
+        int n = 0;
+        for (const auto& l : s.Log()) n += l.kind == "SKIP";
+        return n;
+    };
+    const int skippedBefore = skips();
     ASSERT_EQ(s.WriteRaw("ATCOM05070040"), 0);
-    ASSERT_TRUE(WaitFor([&] { return LastLog(s).rfind("SKIP", 0) == 0; }, 6000));
+    ASSERT_TRUE(WaitFor([&] { return skips() > skippedBefore; }, 6000));
     r = s.Exchange(5, 6, "");
     EXPECT_EQ(r.receive, 0);
     EXPECT_EQ(r.data, "CA");

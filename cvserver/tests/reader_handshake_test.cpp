@@ -76,30 +76,74 @@ TEST(RequestReader, RawBytesComeFromTheBufferFirst) {
 
 TEST(Handshake, OffersAnswersAndServes) {
     using HClock = Handshake::Clock;
-    Handshake h("VER", milliseconds(1100));
+    Handshake h("VER", milliseconds(1200));
+    EXPECT_EQ(h.VersionPause(), milliseconds(1000));
     const auto t0 = HClock::now();
     h.Offer(t0);
     EXPECT_EQ(h.Due(t0), "ATHANDSHAKESERVER\r");
-    EXPECT_FALSE(h.Due(t0 + milliseconds(1099)));
-    EXPECT_EQ(h.Due(t0 + milliseconds(1100)), "ATHANDSHAKESERVER\r");
+    EXPECT_FALSE(h.Due(t0 + milliseconds(1199)));
+    EXPECT_EQ(h.Due(t0 + milliseconds(1200)), "ATHANDSHAKESERVER\r");
     const auto t1 = t0 + milliseconds(1500);
     h.ClientAnswered(t1);
     EXPECT_EQ(h.Due(t1), "ATHANDSHAKEDONE\r");
-    EXPECT_FALSE(h.Due(t1 + milliseconds(1099)));
-    // Answered again before the version: the done token again, the version a gap after it.
+    EXPECT_FALSE(h.Due(t1 + milliseconds(999)));
+    // Answered again before the version: the done token again, the version a pause after it.
     const auto t2 = t1 + milliseconds(500);
     h.ClientAnswered(t2);
     EXPECT_EQ(h.Due(t2), "ATHANDSHAKEDONE\r");
-    EXPECT_FALSE(h.Due(t2 + milliseconds(1099)));
-    EXPECT_EQ(h.Due(t2 + milliseconds(1100)), "VER\r");
+    EXPECT_FALSE(h.Due(t2 + milliseconds(999)));
+    const auto t3 = t2 + milliseconds(1000);
+    EXPECT_EQ(h.Due(t3), "VER\r");
     EXPECT_EQ(h.CurrentPhase(), Handshake::Phase::Serving);
-    EXPECT_FALSE(h.Due(t2 + milliseconds(9000)));
-    EXPECT_FALSE(h.NextAt());
+    // No offer while the line is busy, however long that lasts.
+    for (int ms = 1000; ms <= 9000; ms += 1000) {
+        h.LineActive(t3 + milliseconds(ms));
+        EXPECT_FALSE(h.Due(t3 + milliseconds(ms + 1199))) << ms;
+    }
+}
 
-    // A request while offering: the client is past the handshake.
-    h.Offer(t0);
-    h.RequestSeen();
-    EXPECT_FALSE(h.Due(t0 + milliseconds(5000)));
+TEST(Handshake, AQuietLineIsOfferedTheHandshakeAgain) {
+    using HClock = Handshake::Clock;
+    const auto t0 = HClock::now();
+    struct Step {
+        int atMs;
+        enum { Active, Request, Check } what;
+        bool offer;  // Check: whether an offer is due
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } const cases[] = {
+        {"quiet after a request",
+         {{0, Step::Request, false},
+          {499, Step::Check, false},
+          {500, Step::Check, true},
+          {999, Step::Check, false},
+          {1000, Step::Check, true}}},
+        {"bytes either way put the offer off",
+         {{0, Step::Request, false},
+          {400, Step::Active, false},
+          {899, Step::Check, false},
+          {900, Step::Check, true}}},
+        {"a request ends the offers",
+         {{0, Step::Request, false},
+          {500, Step::Check, true},
+          {600, Step::Request, false},
+          {1000, Step::Check, false},
+          {1100, Step::Check, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handshake h("VER", milliseconds(500));
+        for (const Step& s : c.steps) {
+            const auto at = t0 + milliseconds(s.atMs);
+            if (s.what == Step::Active) h.LineActive(at);
+            if (s.what == Step::Request) h.RequestSeen(at);
+            if (s.what == Step::Check) {
+                EXPECT_EQ(h.Due(at).has_value(), s.offer) << s.atMs;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "cvclient/link/exchange.h"
+#include "platform/serial/serial_device.h"
 
 namespace corvane::testing {
 namespace fs = std::filesystem;
@@ -97,6 +99,11 @@ bool ServerSession::Start(const ServerSetup& setup) {
             return false;
         }
         args = {"--line", *serverSide};
+        // The server learns the line's rate as on a board: from its own --baud.
+        const auto baud = std::find(simArgs.begin(), simArgs.end(), "--baud");
+        if (baud != simArgs.end() && baud + 1 != simArgs.end() &&
+            platform::SerialDevice::IsSupportedBaud(uint32_t(std::stoul(*(baud + 1)))))
+            args.insert(args.end(), {"--baud", *(baud + 1)});
     }
     args.insert(args.end(),
                 {"--drive", "C=" + Drive('C').string(), "--drive", "A=" + Drive('A').string(),

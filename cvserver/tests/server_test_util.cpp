@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "protocol/crc32.h"
+#include "protocol/frame_codec.h"
 #include "protocol/hex_field.h"
 
 namespace corvane::testing {
@@ -44,7 +45,8 @@ std::vector<uint8_t> Upload(ServerSession& s, const std::string& name, const std
     return statuses;
 }
 
-std::string Download(ServerSession& s, const std::string& name, int* crcErrors) {
+std::string Download(ServerSession& s, const std::string& name, int* crcErrors,
+                     std::chrono::microseconds byteTime) {
     std::string content;
     auto open = s.Exchange(4, 21, name);
     EXPECT_EQ(open.receive, 0);
@@ -59,6 +61,7 @@ std::string Download(ServerSession& s, const std::string& name, int* crcErrors) 
         const uint32_t len = ParseHex8(header.data.substr(0, 8));
         const uint32_t crc = ParseHex8(header.data.substr(16, 8));
         EXPECT_EQ(s.Send(4, 23, header.data), 0);
+        std::this_thread::sleep_for(byteTime * BuildRequestFrame(4, 23, header.data)->size());
         const std::string bytes = len ? s.ReadRaw(len) : std::string();
         if (bytes.size() != len || Crc32(bytes.data(), int32_t(bytes.size())) != crc) {
             ++errors;

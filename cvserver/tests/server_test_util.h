@@ -22,8 +22,11 @@ void StartConnected(ServerSession& s, ServerSetup setup = {});
 std::vector<uint8_t> Upload(ServerSession& s, const std::string& name, const std::string& content,
                             uint32_t blockSize = 1024);
 
-// The client's download; returns the bytes, or what arrived before a failure.
-std::string Download(ServerSession& s, const std::string& name, int* crcErrors = nullptr);
+// The client's download; returns the bytes, or what arrived before a failure. Each raw block is
+// read within one plain read time-out. With a byte time, the write of each block-data request
+// returns once its bytes have left at that rate, as a serial driver's write does.
+std::string Download(ServerSession& s, const std::string& name, int* crcErrors = nullptr,
+                     std::chrono::microseconds byteTime = {});
 
 // Waits (bounded) until pred holds.
 template <typename Pred>

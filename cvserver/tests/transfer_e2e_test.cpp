@@ -52,12 +52,17 @@ TEST(ServerUpload, DamagedAndRefusedBlocksAreSentAgain) {
     ASSERT_EQ(s.Send(3, 2, ""), 0);
     ASSERT_EQ(s.WriteRaw(damaged), 0);
     EXPECT_EQ(s.Receive(3, 2).status, 0x26);
-    ASSERT_EQ(s.Send(3, 2, ""), 0);
-    ASSERT_EQ(s.WriteRaw(block.substr(0, 60)), 0);
-    // The server waits its bound for the rest before it answers.
-    ServerSession::Reply r;
-    ASSERT_TRUE(WaitFor([&] { return (r = s.Receive(3, 2)).receive == 0; }, 8000));
-    EXPECT_EQ(r.status, 0x26);
+    // A block that stops short, or never comes, is answered while the client waits for the
+    // answer: its pause of 15 ms and one read.
+    for (const std::string& part : {block.substr(0, 60), std::string()}) {
+        ASSERT_EQ(s.Send(3, 2, ""), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        ASSERT_EQ(s.WriteRaw(part), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        const auto r = s.Receive(3, 2);
+        EXPECT_EQ(r.receive, 0) << part.size();
+        EXPECT_EQ(r.status, 0x26) << part.size();
+    }
     ASSERT_EQ(s.Send(3, 2, ""), 0);
     ASSERT_EQ(s.WriteRaw(block), 0);
     EXPECT_EQ(s.Receive(3, 2).status, 0);
@@ -68,6 +73,47 @@ TEST(ServerUpload, DamagedAndRefusedBlocksAreSentAgain) {
     EXPECT_EQ(s.Exchange(3, 3, Hex8(1) + Hex8(2) + Hex8(2) + Hex8(0)).status, 20);
     EXPECT_EQ(s.Exchange(3, 3, "short").status, 20);
     EXPECT_EQ(s.Exchange(3, 2, "").status, 20) << "no block announced";
+}
+
+TEST(ServerUpload, TheLastBlockSentAgainAfterItsAnswerWasLost) {
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(s));
+    const std::string content = RandomBytes(1500, 21);
+    ASSERT_EQ(Upload(s, "LAST.BIN", content), std::vector<uint8_t>({0, 0}));
+    const std::string last = content.substr(1024);
+    const uint32_t crc = Crc32(last.data(), int32_t(last.size()));
+    const std::string header = Hex8(uint32_t(last.size())) + Hex8(2) + Hex8(2) + Hex8(crc);
+    std::string damaged = last;
+    damaged[7] ^= 0x10;
+    struct Case {
+        const char* name;
+        std::string header;
+        std::string bytes;  // sent after the data request, when the header was taken
+        uint8_t headerStatus, dataStatus;
+    } const cases[] = {
+        {"the same header and block", header, last, 0, 0},
+        {"and once more", header, last, 0, 0},
+        {"damaged on the way", header, damaged, 0, 0x26},
+        {"cut short", header, last.substr(0, 100), 0, 0x26},
+        {"an earlier block is no repetition",
+         Hex8(1024) + Hex8(1) + Hex8(2) + Hex8(Crc32(content.data(), 1024)), "", 20, 0},
+        {"another CRC is another block",
+         Hex8(uint32_t(last.size())) + Hex8(2) + Hex8(2) + Hex8(crc ^ 1), "", 20, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(s.Exchange(3, 3, c.header, 10).status, c.headerStatus);
+        if (c.headerStatus != 0) continue;
+        ASSERT_EQ(s.Send(3, 2, ""), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        ASSERT_EQ(s.WriteRaw(c.bytes), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(s.Receive(3, 2).status, c.dataStatus);
+        EXPECT_TRUE(ReadFile(s.Drive('C') / "LAST.BIN") == content);
+    }
+    // A new file ends it.
+    ASSERT_EQ(s.Exchange(3, 1, "OTHER.BIN").status, 0);
+    EXPECT_EQ(s.Exchange(3, 3, header, 10).status, 20);
 }
 
 TEST(ServerUpload, AnInterruptedUploadLeavesTheOldFile) {

@@ -1,6 +1,14 @@
 #include "tools/linesim/line_direction.h"
 
+#include <algorithm>
+
 namespace corvane::linesim {
+namespace {
+
+// A 16550 reports bytes below its trigger level after four character times of quiet.
+constexpr int kCharacterTimeout = 4;
+
+}  // namespace
 
 LineDirection::LineDirection(uint32_t baud, std::chrono::microseconds latency, LineNoise noise,
                              uint64_t seed)
@@ -39,11 +47,27 @@ void LineDirection::Accept(const uint8_t* bytes, size_t n, Clock::time_point now
     }
 }
 
+LineDirection::Clock::duration LineDirection::ByteTime() const {
+    return std::chrono::nanoseconds(10'000'000'000ull / baud_);
+}
+
+LineDirection::Handover LineDirection::PieceAt(size_t start) const {
+    const auto quiet = ByteTime() * kCharacterTimeout;
+    for (size_t j = start;; ++j) {
+        if (trigger_ == 0 || j + 1 - start == trigger_) return {j + 1 - start, queue_[j].due};
+        if (j + 1 == queue_.size() || queue_[j + 1].due > queue_[j].due + quiet)
+            return {j + 1 - start, queue_[j].due + quiet};
+    }
+}
+
 size_t LineDirection::Due(Clock::time_point now, uint8_t* out, size_t max) const {
     size_t n = 0;
-    for (const Byte& b : queue_) {
-        if (n == max || b.due > now) break;
-        out[n++] = b.value;
+    while (n < queue_.size() && n < max) {
+        const Handover piece = PieceAt(n);
+        if (piece.at > now) break;
+        const size_t take = std::min(piece.n, max - n);
+        for (size_t i = 0; i < take; ++i) out[n + i] = queue_[n + i].value;
+        n += take;
     }
     return n;
 }
@@ -59,7 +83,7 @@ void LineDirection::DiscardDue(Clock::time_point now) {
 
 std::optional<LineDirection::Clock::time_point> LineDirection::NextDue() const {
     if (queue_.empty()) return std::nullopt;
-    return queue_.front().due;
+    return PieceAt(0).at;
 }
 
 }  // namespace corvane::linesim

@@ -1,6 +1,8 @@
 // One direction of the simulated null-modem line: a byte leaves when its ten bit times (8N1) on
 // a line that carries one byte after the other have passed, plus the latency; on the way it may be
-// lost or damaged, decided by a seeded generator so that a run can be repeated.
+// lost or damaged, decided by a seeded generator so that a run can be repeated. Optionally the
+// receiver hands bytes over as a UART's receive FIFO does: a piece when the trigger level is
+// reached, or when no further byte came for four byte times.
 #pragma once
 
 #include <chrono>
@@ -23,6 +25,9 @@ class LineDirection {
 
     LineDirection(uint32_t baud, std::chrono::microseconds latency, LineNoise noise, uint64_t seed);
 
+    // Hand bytes over in pieces of up to trigger bytes (0: each byte as soon as it is due).
+    void SetReceiveTrigger(size_t trigger) { trigger_ = trigger; }
+
     // Bytes taken from the sender at now. The caller keeps Pending() below its own bound.
     void Accept(const uint8_t* bytes, size_t n, Clock::time_point now);
 
@@ -43,9 +48,17 @@ class LineDirection {
         Clock::time_point due;
         uint8_t value;
     };
+    struct Handover {
+        size_t n;
+        Clock::time_point at;
+    };
+    // The piece of the receive FIFO that starts at queue_[start].
+    Handover PieceAt(size_t start) const;
+    Clock::duration ByteTime() const;
 
     uint32_t baud_;
     std::chrono::microseconds latency_;
+    size_t trigger_ = 0;
     LineNoise noise_;
     std::mt19937_64 random_;
     std::uniform_real_distribution<double> chance_{0.0, 1.0};

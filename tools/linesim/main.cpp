@@ -22,14 +22,17 @@ void OnSignal(int) {
 }
 
 const char kUsage[] =
-    "Usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S] [--link COMn]\n"
+    "Usage: linesim --baud N [--latency-ms N] [--corrupt P] [--drop P] [--seed S]\n"
+    "               [--rx-trigger N] [--link COMn]\n"
     "  or:  linesim --help | --version\n"
     "\n"
     "Makes two pseudo-terminals and prints their paths as the first two lines of standard\n"
     "output: the client side first, then the server side. Bytes cross at N/10 bytes per second\n"
     "each way (8N1), arrive --latency-ms later, and are damaged or lost with probability P each\n"
     "(decided by a generator seeded with S, default 1, so a run repeats). A side that nobody has\n"
-    "open loses what reaches it; either side may close and open again. --link COMn points the\n"
+    "open loses what reaches it; either side may close and open again. --rx-trigger N hands\n"
+    "bytes over as a UART's receive FIFO does: N at a time as they arrive, fewer after four byte\n"
+    "times without a byte (default: each byte when it arrives). --link COMn points the\n"
     "device link COMn at the client side. Ends on SIGINT or SIGTERM.\n";
 
 bool ParseNumber(const char* text, double lo, double hi, double& out) {
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
             settings.noise.corrupt = v;
         } else if (arg == "--drop" && ParseNumber(value, 0, 1, v)) {
             settings.noise.drop = v;
+        } else if (arg == "--rx-trigger" && ParseNumber(value, 1, 4096, v)) {
+            settings.rxTrigger = size_t(v);
         } else if (arg == "--seed") {
             char* end = nullptr;
             settings.seed = std::strtoull(value, &end, 0);

@@ -12,6 +12,8 @@ namespace {
 using Clock = LineDirection::Clock;
 constexpr size_t kMaxPending = 64 * 1024;                // bytes on the wire per direction
 constexpr auto kMinWait = std::chrono::milliseconds(2);  // batch bytes at high rates
+// With a receive trigger the pieces keep their own pace, a few byte times apart.
+constexpr auto kMinTriggerWait = std::chrono::microseconds(100);
 constexpr auto kHangUpCheck = std::chrono::milliseconds(20);
 constexpr auto kIdleWait = std::chrono::seconds(1);
 
@@ -22,8 +24,12 @@ uint64_t OtherSeed(uint64_t seed) {
 }  // namespace
 
 Relay::Relay(const RelaySettings& s)
-    : directions_{LineDirection(s.baud, s.latency, s.noise, s.seed),
-                  LineDirection(s.baud, s.latency, s.noise, OtherSeed(s.seed))} {}
+    : minWait_(s.rxTrigger ? std::chrono::nanoseconds(kMinTriggerWait)
+                           : std::chrono::nanoseconds(kMinWait)),
+      directions_{LineDirection(s.baud, s.latency, s.noise, s.seed),
+                  LineDirection(s.baud, s.latency, s.noise, OtherSeed(s.seed))} {
+    for (auto& d : directions_) d.SetReceiveTrigger(s.rxTrigger);
+}
 
 bool Relay::Open(std::string* error) {
     for (auto& side : sides_)
@@ -82,7 +88,7 @@ void Relay::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
         auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kIdleWait);
         for (const auto& dir : directions_) {
             if (auto due = dir.NextDue(); due && *due > now)
-                wait = std::min(wait, std::max<std::chrono::nanoseconds>(*due - now, kMinWait));
+                wait = std::min(wait, std::max<std::chrono::nanoseconds>(*due - now, minWait_));
         }
         if (anyHungUp) wait = std::min<std::chrono::nanoseconds>(wait, kHangUpCheck);
         const timespec ts{time_t(wait.count() / 1'000'000'000), long(wait.count() % 1'000'000'000)};

@@ -16,6 +16,7 @@ struct RelaySettings {
     std::chrono::microseconds latency{0};
     LineNoise noise;
     uint64_t seed = 1;
+    size_t rxTrigger = 0;  // receive FIFO trigger level of both ends; 0 hands each byte over
 };
 
 class Relay {
@@ -37,6 +38,7 @@ class Relay {
   private:
     void Deliver(int from, LineDirection::Clock::time_point now, bool& blocked);
 
+    std::chrono::nanoseconds minWait_;
     platform::PseudoTerminal sides_[2];
     LineDirection directions_[2];  // [0] client -> server, [1] server -> client
 };

@@ -46,6 +46,58 @@ TEST_F(BlockingHandshake, TokensThenVersion) {
                                                  "Получена версия сервера."}));
 }
 
+TEST_F(BlockingHandshake, VersionThatSpansTwoReadsIsTakenWhole) {
+    // The client's reads follow its token back to back, 500 ms each: the done token is taken by
+    // the read that ends 500 ms after the token, and the version's two pieces land 150 ms
+    // before and after the end of the next read.
+    ops_.RxTimeout = 500;
+    ASSERT_TRUE(ops_.ReopenPort());
+    std::thread server([&] {
+        line_.Write("ATHANDSHAKESERVER\r");
+        line_.Read(18, 5000);
+        line_.Write("ATHANDSHAKEDONE\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(850));
+        line_.Write("cv 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        line_.Write(".2\r");
+    });
+    std::string version;
+    EXPECT_TRUE(HandshakeLoop(ops_, hooks_, version));
+    server.join();
+    EXPECT_EQ(version, "cv 1.2");
+    char rest[8] = {};
+    uint32_t count = sizeof rest;
+    EXPECT_NE(ops_.ReadPort(rest, count), 0);
+    EXPECT_EQ(count, 0u) << "nothing of the version is left for the first answer";
+}
+
+TEST(VersionLine, TakesTheLineUpToItsCarriageReturnFromAtMostTwoPieces) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        size_t completeAfter;
+        const char* text;
+    } const cases[] = {
+        {"one piece", {"cv 1.2\r"}, 1, "cv 1.2"},
+        {"split in two", {"cv 1", ".2\r"}, 2, "cv 1.2"},
+        {"the carriage return alone", {"cv 1.2", "\r"}, 2, "cv 1.2"},
+        {"no carriage return in two pieces", {"cv", " 1.2"}, 2, "cv 1."},
+        {"bytes after the carriage return", {"cv\rxy"}, 1, "cv"},
+    };
+    for (const auto& c : cases) {
+        VersionLine line;
+        size_t pieces = 0;
+        bool complete = false;
+        for (const auto& p : c.pieces) {
+            ++pieces;
+            if ((complete = line.Add(p))) break;
+        }
+        EXPECT_TRUE(complete) << c.name;
+        EXPECT_EQ(pieces, c.completeAfter) << c.name;
+        EXPECT_EQ(line.Text(), c.text) << c.name;
+    }
+}
+
 TEST_F(BlockingHandshake, TokenWithATrailingByteDoesNotMatch) {
     int passes = 0;
     hooks_.cancelled = [&passes] { return ++passes > 8; };

@@ -88,6 +88,36 @@ TEST_F(ExchangeTest, PartialAndMissingAnswersAtTheTimeOut) {
     EXPECT_EQ(length, 7u);
 }
 
+TEST_F(ExchangeTest, AnOfferThatCameAfterThePurgeDoesNotSpoilTheAnswer) {
+    Open(300);
+    const std::string answer = BuildAnswerFrame(5, 7, 0x80, "A,00000001;");
+    struct Case {
+        const char* name;
+        std::string before;
+        int code;
+    } const cases[] = {
+        {"a whole offer", "ATHANDSHAKESERVER\r", 0},
+        {"the offer's tail", "KESERVER\r", 0},
+        {"its carriage return", "\r", 0},
+        {"other bytes still spoil it", "ATHANDSHAKEDONE\r", 54},
+        {"offers instead of the answer are no answer", "ATHANDSHAKESERVER\rATHANDSHAKESERVER\r",
+         17},
+    };
+    for (const auto& c : cases) {
+        const bool alone = c.code == 17;
+        std::thread peer = Answer(24, alone ? c.before : c.before + answer);
+        ASSERT_EQ(SendRequest(ops_, 5, 7, "02"), 0);
+        char data[64] = {};
+        uint32_t length = 0;
+        uint8_t status = 0xFF;
+        EXPECT_EQ(ReceiveAnswer(ops_, 5, 7, data, sizeof data, length, status), c.code) << c.name;
+        peer.join();
+        if (c.code == 0) {
+            EXPECT_STREQ(data, "A,00000001;") << c.name;
+        }
+    }
+}
+
 TEST_F(ExchangeTest, StaleBytesArePurgedAndTrailingBytesIgnored) {
     Open(300);
     line_.Write("ATANS0506006F9432C7");  // a late answer to an earlier request

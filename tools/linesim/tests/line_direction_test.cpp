@@ -50,6 +50,36 @@ TEST(LineDirection, RateStaysExactOverLongRuns) {
     EXPECT_EQ(TakeDue(d, t0 + std::chrono::seconds(3)).size(), 1u);
 }
 
+TEST(LineDirection, ReceiveTriggerHandsBytesOverInPieces) {
+    // 1000 bit/s: one byte every 10 ms; a piece below the trigger waits four byte times more.
+    const auto t0 = Clock::time_point{} + std::chrono::hours(1);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* name;
+        size_t trigger;
+        int laterAtMs;                               // one more byte given then (0: none)
+        std::vector<std::pair<int, size_t>> pieces;  // when, how many
+    } const cases[] = {
+        {"full pieces, then the rest after the quiet", 4, 0, {{40, 4}, {100, 2}}},
+        {"a byte within the quiet joins the piece", 4, 65, {{40, 4}, {115, 3}}},
+        {"a byte after the quiet starts a new piece", 4, 110, {{40, 4}, {100, 2}, {160, 1}}},
+        {"a trigger of one is every byte", 1, 0, {{10, 1}, {20, 1}, {30, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineDirection d(1000, {}, {}, 1);
+        d.SetReceiveTrigger(c.trigger);
+        d.Accept(bytes, sizeof bytes, t0);
+        if (c.laterAtMs) d.Accept(bytes, 1, t0 + milliseconds(c.laterAtMs));
+        for (const auto& [atMs, n] : c.pieces) {
+            const auto at = t0 + milliseconds(atMs);
+            EXPECT_EQ(*d.NextDue(), at);
+            EXPECT_TRUE(TakeDue(d, at - std::chrono::microseconds(1)).empty()) << atMs;
+            EXPECT_EQ(TakeDue(d, at).size(), n) << atMs;
+        }
+    }
+}
+
 std::vector<uint8_t> Through(uint64_t seed, LineNoise noise, size_t n, size_t chunk) {
     LineDirection d(1'000'000'000, {}, noise, seed);
     const auto t0 = Clock::time_point{} + std::chrono::hours(1);

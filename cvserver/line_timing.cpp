@@ -1,0 +1,47 @@
+#include "cvserver/line_timing.h"
+
+#include <algorithm>
+
+namespace corvane::server {
+namespace {
+
+constexpr uint32_t kMaxDefaultBlock = 1024;
+constexpr uint32_t kBlockGrain = 32;
+// Round trip of a 10 ms latency each way, and 10 ms for both ends to turn around.
+constexpr int kBlockAllowanceMs = 30;
+constexpr int kSilenceBytes = 8;
+constexpr auto kSilenceFloor = std::chrono::milliseconds(25);
+
+struct SpeedTimeout {
+    uint32_t baud;
+    int timeoutMs;
+};
+constexpr SpeedTimeout kProposed[] = {
+    {9600, 400}, {19200, 200}, {38400, 100}, {57600, 100}, {115200, 100}};
+
+}  // namespace
+
+std::chrono::microseconds ByteTime(uint32_t baud) {
+    return std::chrono::microseconds(10'000'000ull / std::max<uint32_t>(baud, 1));
+}
+
+int ProposedTimeoutMs(uint32_t baud) {
+    int timeout = kProposed[0].timeoutMs;
+    for (const SpeedTimeout& p : kProposed)
+        if (baud >= p.baud) timeout = p.timeoutMs;
+    return timeout;
+}
+
+uint32_t DefaultBlockSize(uint32_t baud) {
+    const uint64_t budgetMs = uint64_t(ProposedTimeoutMs(baud) - kBlockAllowanceMs);
+    const uint64_t bytes = budgetMs * baud / 10 / 1000;
+    const uint64_t block = bytes / kBlockGrain * kBlockGrain;
+    return uint32_t(std::clamp<uint64_t>(block, kBlockGrain, kMaxDefaultBlock));
+}
+
+std::chrono::milliseconds RawSilence(uint32_t baud) {
+    const auto bytes = std::chrono::ceil<std::chrono::milliseconds>(ByteTime(baud) * kSilenceBytes);
+    return std::max(bytes, kSilenceFloor);
+}
+
+}  // namespace corvane::server
