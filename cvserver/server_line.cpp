@@ -44,7 +44,6 @@ size_t ServerLine::ReadAvailable(uint8_t* buffer, size_t max) {
 }
 
 std::string ServerLine::ReadBurst(size_t n, int firstMs, int silenceMs, int boundMs) {
-    using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
     const auto end = Clock::now() + milliseconds(boundMs);
     // Looked at in steps of half the silence, so a silence is seen within one and a half.
