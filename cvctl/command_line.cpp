@@ -107,6 +107,8 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
         }
         if (o == "--no-handshake") {
             out.handshake = false;
+        } else if (o == "--keep-going") {
+            out.keepGoing = true;
         } else if (o == "--port") {
             if (!value(o, out.port)) return false;
         } else if (o == "--baud" || o == "--timeout" || o == "--handshake-timeout") {
@@ -162,6 +164,7 @@ const char* UsageText() {
            "  --no-handshake              for a server that already serves requests\n"
            "  --handshake-timeout MS      give up the handshake after MS (default 30000)\n"
            "  --flash LETTER              a flash disk of the server (at most two; default A)\n"
+           "  --keep-going                run the commands after one that failed\n"
            "  --help                      show this text and exit\n"
            "  --version                   show the program's version and exit\n"
            "\n"
@@ -189,7 +192,10 @@ const char* UsageText() {
            "  unprotect                   switch it off\n"
            "  update-server FILE [DEST] [--direct]\n"
            "                              replace the server program\n"
-           "  stop                        stop the server program\n";
+           "  stop                        stop the server program\n"
+           "\n"
+           "The commands stop at the first one that fails (exit status 1) unless --keep-going is\n"
+           "given; 0 when every command did its job, 2 for a usage error.\n";
 }
 
 }  // namespace corvane::cvctl

@@ -19,6 +19,7 @@ struct Invocation {
     int32_t timeoutMs = 100;
     int32_t handshakeTimeoutMs = 30000;
     bool handshake = true;
+    bool keepGoing = false;  // run the commands after one that failed
     std::vector<std::string> flash{"A"};
     std::vector<CommandSpec> commands;
     bool help = false;

@@ -10,6 +10,7 @@
 #include "cvclient/remote/connection.h"
 #include "cvclient/remote/download.h"
 #include "cvclient/remote/drives.h"
+#include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/file_ops.h"
 #include "cvclient/remote/flash.h"
 #include "cvclient/remote/listing.h"
@@ -27,10 +28,25 @@ using Args = std::vector<std::string>;
 // After "+++" a server keeps the line to itself for longer than a console poll and a read
 // time-out, so that the marker stays a burst of its own; a request sent earlier gets no answer.
 constexpr int kAfterTraceMs = 1500;
+constexpr uint8_t kRun = 10;
+constexpr uint8_t kTraceProgram = 0x1C;
 
-bool Fail(const std::string& what) {
+// How a command tells whether it did its job: by itself, or (Reports) by having reported
+// nothing. A transfer judges by itself, so that what it recovered from (a block sent again, an
+// answer asked again) stays a warning.
+enum class Verdict { Done, Failed, Reports };
+
+Verdict Fail(const std::string& what) {
     std::fprintf(stderr, "cvctl: %s\n", what.c_str());
-    return false;
+    return Verdict::Failed;
+}
+
+// A complete transfer with repeated blocks.
+Verdict Transferred(remote::Session& s, const std::string& name) {
+    if (s.CrcErrors != 0)
+        std::fprintf(stderr, "cvctl: warning: %s: blocks sent again: %d\n", name.c_str(),
+                     s.CrcErrors);
+    return Verdict::Done;
 }
 
 // The free bytes shown in a drive caption, as the unsigned number they were.
@@ -40,7 +56,7 @@ uint32_t CaptionFree(const std::string& caption) {
     return uint32_t(std::strtol(caption.c_str() + at + 7, nullptr, 10));
 }
 
-bool Drives(remote::Session& s, TerminalUi& ui, const Args&) {
+Verdict Drives(remote::Session& s, TerminalUi& ui, const Args&) {
     remote::FillSerDiskListBox(s);
     const std::string current = ui.driveText.substr(0, 1);
     for (const auto& letter : ui.driveItems) {
@@ -49,25 +65,25 @@ bool Drives(remote::Session& s, TerminalUi& ui, const Args&) {
         else
             std::printf("%s:\n", letter.c_str());
     }
-    return true;
+    return Verdict::Reports;
 }
 
-bool Drive(remote::Session& s, TerminalUi& ui, const Args& a) {
-    if (remote::SetSerSetDisk(s, a[0]) != 0) return true;
+Verdict Drive(remote::Session& s, TerminalUi& ui, const Args& a) {
+    if (remote::SetSerSetDisk(s, a[0]) != 0) return Verdict::Failed;
     ui.driveText = a[0].substr(0, 1);
     remote::ShowRootPath(s);
     remote::SerChDir(s, "");
-    return true;
+    return Verdict::Reports;
 }
 
-bool Cd(remote::Session& s, TerminalUi& ui, const Args& a) {
+Verdict Cd(remote::Session& s, TerminalUi& ui, const Args& a) {
     const std::string path = RemoteDirPath(a[0]);
-    if (remote::SerChDir(s, path) == 0)
-        ui.pathLabel = s.SerRootPath + (path.empty() ? path : path.substr(0, path.size() - 1));
-    return true;
+    if (remote::SerChDirAccepted(s, path) != 0) return Verdict::Failed;
+    ui.pathLabel = s.SerRootPath + (path.empty() ? path : path.substr(0, path.size() - 1));
+    return Verdict::Reports;
 }
 
-bool Ls(remote::Session& s, TerminalUi&, const Args&) {
+Verdict Ls(remote::Session& s, TerminalUi&, const Args&) {
     int32_t n = 0;
     if (remote::GetSerFileDirList(s, remote::kListDirectories, n) == 0)
         for (int32_t i = 0; i < n; ++i)
@@ -78,10 +94,10 @@ bool Ls(remote::Session& s, TerminalUi&, const Args&) {
             if (!s.ListingNames[size_t(i)].empty())
                 std::printf("%s\t%u\n", s.ListingNames[size_t(i)].c_str(),
                             s.ListingSizes[size_t(i)]);
-    return true;
+    return Verdict::Reports;
 }
 
-bool Get(remote::Session& s, TerminalUi&, const Args& a) {
+Verdict Get(remote::Session& s, TerminalUi&, const Args& a) {
     std::string local;
     if (a.size() > 1) {
         local = a[1];
@@ -91,16 +107,18 @@ bool Get(remote::Session& s, TerminalUi&, const Args& a) {
         local = "./" + name;
     }
     s.ui.SetMultiFile(false);
-    return remote::GetFileFromSer(s, a[0], local) == 0;
+    if (remote::FetchFile(s, a[0], local) != 0) return Verdict::Failed;
+    return Transferred(s, a[0]);
 }
 
-bool Put(remote::Session& s, TerminalUi&, const Args& a) {
+Verdict Put(remote::Session& s, TerminalUi&, const Args& a) {
     s.ui.SetMultiFile(false);
-    remote::SendFileToSer(s, a[0], a.size() > 1 ? a[1] : remote::LocalFileName(a[0]));
-    return true;
+    if (remote::SendFileToSer(s, a[0], a.size() > 1 ? a[1] : remote::LocalFileName(a[0])) != 0)
+        return Verdict::Failed;
+    return Transferred(s, a[0]);
 }
 
-bool Paste(remote::Session& s, const Args& a, int32_t mode) {
+Verdict Paste(remote::Session& s, const Args& a, int32_t mode) {
     const size_t slash = a[0].rfind('\\');
     s.ClipName = slash == std::string::npos ? a[0] : a[0].substr(slash + 1);
     s.ClipSize = remote::FindSerFileSize(s, s.ClipName);
@@ -108,33 +126,43 @@ bool Paste(remote::Session& s, const Args& a, int32_t mode) {
     s.ClipDest = a[1];
     s.ClipMode = mode;
     remote::SerPaste(s);
-    return true;
+    return Verdict::Reports;
 }
 
-bool Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
+// A failed read of the attributes is reported and sets nothing.
+Verdict Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
     s.SelectedSerItem = a[0];
     ui.attribChanges.assign(a.begin() + 1, a.end());
     remote::N10Click(s);
-    return true;
+    return Verdict::Reports;
 }
 
-bool Trace(remote::Session& s, TerminalUi&, const Args& a) {
+// The trace request's answer says whether the program started (its console comes later).
+int TraceAnswer(remote::Session& s) {
+    remote::Reply r;
+    if (remote::ReadStep(s, kRun, kTraceProgram, r)) return r.read;
+    remote::ReportResult(s, r.status);
+    return r.Code();
+}
+
+Verdict Trace(remote::Session& s, TerminalUi&, const Args& a) {
     remote::SerTrace(s, a[0]);
-    remote::ConsoleStart(s);
+    const int started = TraceAnswer(s);
+    // Even a program that did not start ends with the server's end marker.
     if (!RelayConsole(s, STDIN_FILENO, stdout)) {
         if (!LeaveConsole(s)) return Fail("trace: interrupted; the server did not answer");
         return Fail("trace: interrupted");
     }
     s.Sleep(kAfterTraceMs);
-    return true;
+    return started == 0 ? Verdict::Done : Verdict::Failed;
 }
 
-bool UpdateServer(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
+Verdict UpdateServer(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
     ui.disableCache = c.direct;
     const int r = remote::UpdateSerFile(s, c.args[0], c.args.size() > 1 ? c.args[1] : "C:\\");
     switch (r) {
         case 0:
-            return true;
+            return Verdict::Done;
         case -1:
             return Fail("update-server: the file name is longer than 12 characters");
         case rc::kPortNotOpen:
@@ -142,8 +170,54 @@ bool UpdateServer(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
         case rc::kCannotOpenForRead:
             return Fail("update-server: cannot read " + c.args[0]);
         default:
-            return true;  // reported
+            return Verdict::Failed;  // reported
     }
+}
+
+// Commands that only send their request and report what went wrong.
+template <void (*Op)(remote::Session&, const std::string&)>
+Verdict OneName(remote::Session& s, TerminalUi&, const Args& a) {
+    Op(s, a[0]);
+    return Verdict::Reports;
+}
+
+template <void (*Op)(remote::Session&, const std::string&, const std::string&)>
+Verdict TwoNames(remote::Session& s, TerminalUi&, const Args& a) {
+    Op(s, a[0], a[1]);
+    return Verdict::Reports;
+}
+
+template <auto Op>
+Verdict NoName(remote::Session& s, TerminalUi&, const Args&) {
+    Op(s);
+    return Verdict::Reports;
+}
+
+Verdict Dispatch(remote::Session& session, TerminalUi& ui, const CommandSpec& c) {
+    using Handler = std::function<Verdict(remote::Session&, TerminalUi&, const Args&)>;
+    static const std::map<std::string, Handler> handlers = {
+        {"drives", Drives},
+        {"drive", Drive},
+        {"cd", Cd},
+        {"ls", Ls},
+        {"get", Get},
+        {"put", Put},
+        {"rm", OneName<remote::SerDeleteFile>},
+        {"rmdir", OneName<remote::SerDeleteDir>},
+        {"mkdir", OneName<remote::SerCreate>},
+        {"mv", TwoNames<remote::SerFileRename>},
+        {"mvdir", TwoNames<remote::SerDirRename>},
+        {"cp", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCopy); }},
+        {"cut", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCut); }},
+        {"attrib", Attrib},
+        {"run", OneName<remote::SerExecute>},
+        {"trace", Trace},
+        {"protect", NoName<remote::SerFlashProtect>},
+        {"unprotect", NoName<remote::SerFlashUnprotect>},
+        {"stop", NoName<remote::StopServer>},
+    };
+    if (c.name == "update-server") return UpdateServer(session, ui, c);
+    return handlers.at(c.name)(session, ui, c.args);
 }
 
 }  // namespace
@@ -157,66 +231,9 @@ std::string RemoteDirPath(const std::string& path) {
 }
 
 bool RunCommand(remote::Session& session, TerminalUi& ui, const CommandSpec& c) {
-    using Handler = std::function<bool(remote::Session&, TerminalUi&, const Args&)>;
-    static const std::map<std::string, Handler> handlers = {
-        {"drives", Drives},
-        {"drive", Drive},
-        {"cd", Cd},
-        {"ls", Ls},
-        {"get", Get},
-        {"put", Put},
-        {"rm",
-         [](auto& s, auto&, const Args& a) {
-             remote::SerDeleteFile(s, a[0]);
-             return true;
-         }},
-        {"rmdir",
-         [](auto& s, auto&, const Args& a) {
-             remote::SerDeleteDir(s, a[0]);
-             return true;
-         }},
-        {"mkdir",
-         [](auto& s, auto&, const Args& a) {
-             remote::SerCreate(s, a[0]);
-             return true;
-         }},
-        {"mv",
-         [](auto& s, auto&, const Args& a) {
-             remote::SerFileRename(s, a[0], a[1]);
-             return true;
-         }},
-        {"mvdir",
-         [](auto& s, auto&, const Args& a) {
-             remote::SerDirRename(s, a[0], a[1]);
-             return true;
-         }},
-        {"cp", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCopy); }},
-        {"cut", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCut); }},
-        {"attrib", Attrib},
-        {"run",
-         [](auto& s, auto&, const Args& a) {
-             remote::SerExecute(s, a[0]);
-             return true;
-         }},
-        {"trace", Trace},
-        {"protect",
-         [](auto& s, auto&, const Args&) {
-             remote::SerFlashProtect(s);
-             return true;
-         }},
-        {"unprotect",
-         [](auto& s, auto&, const Args&) {
-             remote::SerFlashUnprotect(s);
-             return true;
-         }},
-        {"stop",
-         [](auto& s, auto&, const Args&) {
-             remote::StopServer(s);
-             return true;
-         }},
-    };
-    if (c.name == "update-server") return UpdateServer(session, ui, c);
-    return handlers.at(c.name)(session, ui, c.args);
+    const int reportsBefore = ui.ReportCount();
+    const Verdict v = Dispatch(session, ui, c);
+    return v == Verdict::Done || (v == Verdict::Reports && ui.ReportCount() == reportsBefore);
 }
 
 }  // namespace corvane::cvctl

@@ -9,8 +9,8 @@
 
 namespace corvane::cvctl {
 
-// Runs one command; false when it failed in a way that reported nothing (the reports count
-// by themselves).
+// Runs one command; true when it did its job (a transfer may have reported what it recovered
+// from; any other command did its job when it reported nothing).
 bool RunCommand(remote::Session& s, TerminalUi& ui, const CommandSpec& c);
 
 // The payload of cd: "/" or "\" between components, no leading separator, one trailing "\";

@@ -82,11 +82,13 @@ int main(int argc, char** argv) {
     }
     session.Connected = true;
 
+    // A command that failed leaves the server where the next one must not act blindly.
     bool ok = true;
     for (const auto& c : inv.commands) {
         if (cvctl::Interrupted()) break;
-        ok = cvctl::RunCommand(session, ui, c) && ok;
+        if (cvctl::RunCommand(session, ui, c)) continue;
+        ok = false;
+        if (!inv.keepGoing) break;
     }
-    if (cvctl::Interrupted()) ok = false;
-    return ok && ui.ReportCount() == 0 ? 0 : 1;
+    return ok && !cvctl::Interrupted() ? 0 : 1;
 }

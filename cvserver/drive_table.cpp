@@ -49,6 +49,8 @@ const Drive* DriveTable::Find(char letter, size_t* index) const {
 }
 
 int DriveTable::Resolve(std::string_view name, const Location& base, Location& out) const {
+    // The system would end the name at the zero byte: another file than the one asked for.
+    if (name.find('\0') != std::string_view::npos) return rc::kBadParameters;
     Location where = base;
     if (name.size() >= 2 && name[1] == ':') {
         size_t index = 0;

@@ -10,6 +10,7 @@
 #include "cvserver/frame_log.h"
 #include "cvserver/open_beneath.h"
 #include "cvserver/options.h"
+#include "cvserver/replacing_writer.h"
 #include "cvserver/server_line.h"
 #include "cvserver/server_loop.h"
 #include "platform/dosdevices/com_names.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     for (const DriveSpec& d : options.drives)
         if (!drives.Add(d.letter, d.dir, error)) return Fail(error);
     for (char f : options.flashLetters) drives.MarkFlash(f);
+    // No upload is under way yet: a temporary on the drives is from one that was cut off.
+    RemoveStaleTemporaries(drives);
 
     FrameLog log;
     if (!log.Open(options.logPath, error)) return Fail(error);

@@ -5,13 +5,46 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string_view>
 
 #include "protocol/result_codes.h"
 
 namespace corvane::server {
+namespace {
+
+constexpr std::string_view kTempSuffix = ".cvpart";
+
+// The rename is on the disk only once the directory is.
+void SyncDirectory(int dirFd) {
+    const int fd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
 
 std::string TemporaryName(const std::string& target) {
-    return "." + target + ".cvpart";
+    return "." + target + std::string(kTempSuffix);
+}
+
+bool IsTemporaryName(const std::string& name) {
+    return name.size() > kTempSuffix.size() + 1 && name[0] == '.' &&
+           name.compare(name.size() - kTempSuffix.size(), kTempSuffix.size(), kTempSuffix) == 0;
+}
+
+void RemoveStaleTemporaries(const DriveTable& drives) {
+    namespace fs = std::filesystem;
+    for (const auto& drive : drives.Drives()) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(drive.dir,
+                                            fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && !it->is_symlink(ec) &&
+                IsTemporaryName(it->path().filename()))
+                fs::remove(it->path(), ec);
+    }
 }
 
 int ReplacingWriter::Begin(const DriveTable& drives, const Location& target, mode_t mode) {
@@ -65,6 +98,7 @@ int ReplacingWriter::Commit() {
     if (fdatasync(file_.Get()) != 0) return ResultFromErrno(errno);
     if (renameat(entry_.dir.Get(), temp_.c_str(), entry_.dir.Get(), entry_.name.c_str()) != 0)
         return ResultFromErrno(errno);
+    SyncDirectory(entry_.dir.Get());
     file_.Reset();
     temp_.clear();
     return rc::kOk;

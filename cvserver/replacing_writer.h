@@ -12,6 +12,9 @@
 namespace corvane::server {
 
 std::string TemporaryName(const std::string& target);
+bool IsTemporaryName(const std::string& name);
+// Removes the temporaries that an interrupted server left on the drives (at start).
+void RemoveStaleTemporaries(const DriveTable& drives);
 
 class ReplacingWriter {
   public:

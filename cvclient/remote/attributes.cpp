@@ -4,6 +4,7 @@
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
 #include "protocol/hex_field.h"
+#include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
@@ -34,28 +35,35 @@ bool GetSerAttributes(Session& s, const std::string& name, uint32_t& value) {
     value = 0;
     Session::Guard guard(s);
     if (!guard) return false;
-    // The server's result code is not looked at; only the value's digits count.
     const Reply r = Exchange(s, kAttributes, kGetAttributes, ToWin1251(name));
-    if (!r.Ok() || r.data.size() < 8) return false;
-    for (size_t i = 0; i < 8; ++i)
-        if (!IsHexDigit(r.data[i])) return false;
+    if (!r.Ok()) return false;
+    // A refusal (a missing name) is said; a value without its eight digits is no value either.
+    ReportResult(s, r.status);
+    bool digits = r.Code() == 0 && r.data.size() >= 8;
+    for (size_t i = 0; digits && i < 8; ++i) digits = IsHexDigit(r.data[i]);
+    if (!digits) {
+        if (r.Code() == 0) s.ReportError(rc::kServerError);
+        return false;
+    }
     value = ParseHex8(r.data.substr(0, 8)) & 0xFFFF;
     return true;
 }
 
 void SetSerAttributes(Session& s, uint32_t value, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Exchange(s, kAttributes, kSetAttributes, Hex8(value) + ToWin1251(name));
+    if (!guard) return;
+    const Reply r = Exchange(s, kAttributes, kSetAttributes, Hex8(value) + ToWin1251(name));
+    if (r.Ok()) ReportResult(s, r.status);
 }
 
 void N10Click(Session& s) {
     std::string name = s.SelectedSerItem;
-    if (name.empty() || s.AttrPanelOpen) return;
+    if (name.empty() || s.AttrPanelOpen || !PlaceKnown(s)) return;
     uint32_t value = 0;
     {
         Session::Guard guard(s);
-        if (!guard) return;
-        GetSerAttributes(s, name, value);
+        // Without the file's value a new one would be built from nothing.
+        if (!guard || !GetSerAttributes(s, name, value)) return;
     }
     AttrTicks ticks = TicksFromValue(value);
     s.AttrPanelOpen = true;

@@ -9,6 +9,8 @@ void StopServer(Session& s) {
     if (!guard) return;
     SendStep(s, 2, kStopSubfunction, "");
     s.Connected = false;
+    // A server started again begins on a drive and directory of its own.
+    s.PlaceLost = true;
 }
 
 }  // namespace corvane::remote

@@ -1,10 +1,11 @@
 #include "cvclient/remote/download.h"
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
+#include "cvclient/remote/download_target.h"
 #include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/listing.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
 #include "protocol/crc32.h"
@@ -25,10 +26,6 @@ bool HexFields(const std::string& text, size_t n) {
     return text.size() >= n && IsUpperHex(std::string_view(text).substr(0, n));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // One framed exchange of the download: send, read, report each error and the result code. The
 // status byte carries over from the previous answer when a read fails.
 void Step(Session& s, uint8_t subfunction, const std::string& payload, Reply& reply) {
@@ -36,6 +33,31 @@ void Step(Session& s, uint8_t subfunction, const std::string& payload, Reply& re
     reply.data.clear();
     ReadStep(s, kDownload, subfunction, reply);
     ReportResult(s, reply.status);
+}
+
+int OpenTarget(Session& s, DownloadTarget& target) {
+    const int r = target.Open();
+    if (r) s.ReportError(r);
+    return r;
+}
+
+bool WriteBlock(Session& s, DownloadTarget& target, const uint8_t* bytes, uint32_t len) {
+    if (target.Write(bytes, len)) return true;
+    s.ReportError(rc::kCannotWrite);
+    return false;
+}
+
+// Puts a complete file in place; anything else stays beside it (DownloadTarget::Keep).
+int FinishTarget(Session& s, DownloadTarget& target, bool complete, bool written) {
+    if (!written) return rc::kCannotWrite;
+    if (!complete) {
+        target.Keep();
+        if (s.CancelTransfer) s.ReportError(rc::kTransferCancelled);
+        return s.CancelTransfer ? rc::kTransferCancelled : rc::kCannotWrite;
+    }
+    const int r = target.Commit();
+    if (r) s.ReportError(r);
+    return r;
 }
 
 }  // namespace
@@ -48,6 +70,7 @@ bool IsSafeLocalName(const std::string& name) {
 int CopyFromSer(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
+    if (!PlaceKnown(s)) return 1;
     const int32_t n = s.SerSelCount;
     if (n == 0) return 1;
     s.ui.SetMultiFile(n != 1);
@@ -69,17 +92,16 @@ int CopyFromSer(Session& s) {
 }
 
 int GetFileFromSer(Session& s, const std::string& remoteName, const std::string& localPath) {
+    const int r = FetchFile(s, remoteName, localPath);
+    return r == rc::kNoMemory || r == kRefusedBusy ? r : 0;
+}
+
+int FetchFile(Session& s, const std::string& remoteName, const std::string& localPath) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
     const std::string name = Win2Dos(remoteName);
     Reply reply;  // its status byte is preset once per file
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(localPath.c_str(), "w+b"));
-    if (!file) {
-        // Nothing is opened on the server for a file that cannot be written here.
-        s.ReportError(rc::kCannotWrite);
-        return 0;
-    }
     // An open whose answer came garbled is asked again, a bounded number of times.
     for (int garbled = 0;;) {
         Step(s, kOpenForReading, name, reply);
@@ -87,10 +109,13 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
     }
     uint32_t blockNumber = 1;
     if (!reply.Ok() || reply.Code() != 0 || !HexFields(reply.data, 16)) {
-        // No size and block count to go by: close the file on the server, fetch nothing.
+        // No size and block count to go by: close the file on the server, touch nothing here.
         if (reply.Ok() && reply.Code() == 0) s.ReportError(rc::kServerError);
+        const int failure = !reply.Ok()         ? reply.read
+                            : reply.Code() != 0 ? reply.Code()
+                                                : rc::kServerError;
         Step(s, kClose, Hex8(blockNumber), reply);
-        return 0;
+        return failure;
     }
     const uint32_t size = ParseHex8(reply.data.substr(0, 8));
     const uint32_t count = ParseHex8(reply.data.substr(8, 8));
@@ -101,14 +126,21 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
         s.ShowMessage("Не могу выделить память для буфера приемa файла!");
         return rc::kNoMemory;
     }
+    DownloadTarget target(localPath);
+    if (int r = OpenTarget(s, target)) {
+        Step(s, kClose, Hex8(blockNumber), reply);
+        return r;
+    }
 
     s.CrcErrors = 0;
     s.ui.BeginFile(remoteName, int32_t(count));
     s.CancelTransfer = false;
     uint32_t received = 0;
+    bool written = true;
     const uint32_t readLimit = s.port.Port().ReadLimit();
     // A file without blocks is complete at once.
-    if (count == 0) blockNumber = 0;
+    bool complete = count == 0;
+    if (complete) blockNumber = 0;
     while (blockNumber != 0) {
         Step(s, kBlockHeader, Hex8(blockNumber), reply);
         // A header that did not arrive, or announces more than the buffer's rest or one read
@@ -139,9 +171,14 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
             if (s.CancelTransfer) break;
             continue;
         }
-        if (std::fwrite(buffer.get(), 1, len, file.get()) != len) s.ReportError(rc::kCannotWrite);
+        // A block that cannot be kept ends the file: the rest could not complete it.
+        written = WriteBlock(s, target, buffer.get(), len);
+        if (!written) break;
         received += len;
-        if (blockNumber == count) break;
+        if (blockNumber == count) {
+            complete = true;
+            break;
+        }
         s.BytesPerSecond = t != 0 ? int32_t(float(len) / t) : 0;
         s.ShowProgress(
             {int32_t(blockNumber + 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
@@ -149,10 +186,10 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
         if (s.CancelTransfer) break;
     }
     Step(s, kClose, Hex8(blockNumber), reply);
-    file.reset();
     buffer.reset();
+    const int result = FinishTarget(s, target, complete, written);
     s.ui.FinishProgress();
-    return 0;
+    return result;
 }
 
 }  // namespace corvane::remote

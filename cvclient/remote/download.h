@@ -16,6 +16,10 @@ inline constexpr uint32_t kMaxDownloadSize = 512u * 1024 * 1024;
 int CopyFromSer(Session& s);
 // One file; 37 when the receive buffer is refused, otherwise 0 (errors have been reported).
 int GetFileFromSer(Session& s, const std::string& remoteName, const std::string& localPath);
+// The same, telling how it ended: 0 when the whole file is in place under localPath, else the
+// code that stopped it (the server's, a transport code, 57 for a cancel, 60 for the local file).
+// The local file is touched only once the server has announced the file; see DownloadTarget.
+int FetchFile(Session& s, const std::string& remoteName, const std::string& localPath);
 
 // A remote name is usable as a local file name in the download directory: not empty, not "."
 // or "..", no "/" and no zero byte.

@@ -52,7 +52,11 @@ uint32_t GetSerFreeSpace(Session& s) {
 int SetSerSetDisk(Session& s, const std::string& drive) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
-    return Exchange(s, kDrives, kSelectDrive, drive.substr(0, 1)).read;
+    const Reply r = Exchange(s, kDrives, kSelectDrive, drive.substr(0, 1));
+    if (!r.Ok()) return r.read;
+    // A drive the server refused is not the current one: nothing may go on as if it were.
+    ReportResult(s, r.status);
+    return r.Code();
 }
 
 bool IsDiskShown(const Session& s, char letter) {
@@ -101,7 +105,8 @@ void SDriveBoxChange(Session& s) {
     const uint32_t freeBytes = GetSerFreeSpace(s);
     s.DiskCaption = DriveCaption(box, freeBytes);
     ShowRootPath(s);
-    SerGoRoot(s);
+    // The drive is the server's now, at its root: the panel shows where the server is.
+    if (SerGoRoot(s)) s.PlaceLost = false;
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 

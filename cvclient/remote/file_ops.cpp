@@ -59,6 +59,15 @@ void TakeToClipboard(Session& s, int32_t mode) {
     s.ui.SetCommandEnabled(Command::PasteFile, true);
 }
 
+// Toggles node as a double-click does, and makes it the server's current directory also when
+// the toggle closed it (closing changes no directory), so that a rename or delete names the node
+// and not whatever directory the server was in. The code of a failed or refused change.
+int ToggleIntoNode(Session& s, NodeId node) {
+    const bool closes = s.ui.NodeHasChildren(node);
+    if (int r = ToggleSerNode(s)) return r;
+    return closes ? EnterNode(s, node) : 0;
+}
+
 }  // namespace
 
 std::string GetLastPathPart(const Session& s) {
@@ -146,31 +155,32 @@ void SerPaste(Session& s) {
 
 void SDLEdited(Session& s, const std::string& newText) {
     Session::Guard guard(s);
-    if (!guard) return;
-    SDLDblClick(s);
+    if (!guard || !PlaceKnown(s) || s.SelectedSerNode == kNoNode) return;
+    if (ToggleIntoNode(s, s.SelectedSerNode)) return;
     SerDirRename(s, GetLastPathPart(s), newText);
 }
 
 void SFLEdited(Session& s, const std::string& caption, const std::string& newText) {
-    SerFileRename(s, caption, newText);
+    Session::Guard guard(s);
+    if (guard && PlaceKnown(s)) SerFileRename(s, caption, newText);
 }
 
 void C1Click(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
+    if (!guard || !PlaceKnown(s)) return;
     const std::string name = s.ShowNamePrompt();
     if (name.empty()) return;
     SerCreate(s, name);
     s.Sleep(10);
-    SDLDblClick(s);
+    ToggleSerNode(s);
 }
 
 void N4Click(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
-    SDLDblClick(s);
-    if (s.SelectedSerNode == kNoNode) return;
-    const std::string name = s.ui.NodeText(s.SelectedSerNode);
+    if (!guard || !PlaceKnown(s) || s.SelectedSerNode == kNoNode) return;
+    const NodeId node = s.SelectedSerNode;
+    if (ToggleIntoNode(s, node)) return;
+    const std::string name = s.ui.NodeText(node);
     if (name.empty()) return;
     SerDeleteDir(s, name);
     s.Sleep(10);
@@ -179,22 +189,22 @@ void N4Click(Session& s) {
 
 void N5Click(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
+    if (!guard || !PlaceKnown(s)) return;
     if (s.SelectedSerItem.empty()) return;
     SerDeleteFile(s, s.SelectedSerItem);
     GetSerFileList(s);
 }
 
 void N6Click(Session& s) {
-    TakeToClipboard(s, kClipCopy);
+    if (PlaceKnown(s)) TakeToClipboard(s, kClipCopy);
 }
 void N7Click(Session& s) {
-    TakeToClipboard(s, kClipCut);
+    if (PlaceKnown(s)) TakeToClipboard(s, kClipCut);
 }
 
 void N8Click(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
+    if (!guard || !PlaceKnown(s)) return;
     s.ClipDest = WithBackslash(s.ui.PathLabel()) + s.ClipName;
     SerPaste(s);
 }

@@ -33,6 +33,19 @@ int FillFileList(Session& s, int32_t n) {
     return 0;
 }
 
+// The change-directory exchange: the transport code, and in refused the server's code (its low
+// six bits, or 21 when only the data flag was set), both reported.
+int ChangeDirectory(Session& s, const std::string& path, int& refused) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    Reply r;
+    if (int e = SendStep(s, kDrives, kChangeDir, Win2Dos(path))) return e;
+    if (int e = ReadStep(s, kDrives, kChangeDir, r)) return e;
+    ReportResult(s, r.status, 0x7F);
+    if ((r.status & 0x7F) != 0) refused = r.Code() != 0 ? r.Code() : rc::kServerError;
+    return 0;
+}
+
 void AddTreeNodes(Session& s, NodeId parent, int32_t n) {
     for (int32_t i = 0; i < n; ++i) s.ui.AddTreeNode(parent, s.ListingNames[size_t(i)]);
 }
@@ -78,13 +91,14 @@ int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
 }
 
 int SerChDir(Session& s, const std::string& path) {
-    Session::Guard guard(s);
-    if (!guard) return kRefusedBusy;
-    Reply r;
-    if (int e = SendStep(s, kDrives, kChangeDir, Win2Dos(path))) return e;
-    if (int e = ReadStep(s, kDrives, kChangeDir, r)) return e;
-    ReportResult(s, r.status, 0x7F);
-    return 0;
+    int refused = 0;
+    return ChangeDirectory(s, path, refused);
+}
+
+int SerChDirAccepted(Session& s, const std::string& path) {
+    int refused = 0;
+    const int r = ChangeDirectory(s, path, refused);
+    return r ? r : refused;
 }
 
 std::string GetNodePath(const Session& s, NodeId node) {
@@ -97,19 +111,20 @@ std::string GetNodePath(const Session& s, NodeId node) {
     return path;
 }
 
-void GetSerTree(Session& s) {
+bool GetSerTree(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
+    if (!guard) return false;
     s.ui.SetTreeSorted(false);
     ShowRootPath(s);
     int32_t n = 0;
-    if (GetSerFileDirList(s, kListDirectories, n)) return;
+    if (GetSerFileDirList(s, kListDirectories, n)) return false;
     s.ui.ClearTree();
     s.SelectedSerNode = kNoNode;
     AddTreeNodes(s, kNoNode, n);
     s.ui.SetTreeSorted(true);
-    if (GetSerFileDirList(s, kListFiles, n)) return;
+    if (GetSerFileDirList(s, kListFiles, n)) return false;
     FillFileList(s, n);
+    return true;
 }
 
 int GetSerFileList(Session& s) {
@@ -130,25 +145,53 @@ int GetSerFileList(Session& s) {
     return FillFileList(s, n);
 }
 
-void ExpandSerNode(Session& s, NodeId node) {
+int ExpandSerNode(Session& s, NodeId node) {
     Session::Guard guard(s);
-    if (!guard) return;
-    const std::string p = GetNodePath(s, node);
-    s.ui.SetPathLabel(s.SerRootPath + p);
-    SerChDir(s, p + "\\");
+    if (!guard) return kRefusedBusy;
+    if (int r = EnterNode(s, node)) return r;
     int32_t n = 0;
-    if (GetSerFileDirList(s, kListDirectories, n)) return;
+    // The list still shows the directory left: it must not stand under the new path.
+    if (int r = GetSerFileDirList(s, kListDirectories, n)) {
+        ForgetPlace(s);
+        return r;
+    }
     s.ui.SetTreeSorted(false);
     AddTreeNodes(s, s.SelectedSerNode, n);
     s.ui.SetTreeSorted(true);
     GetSerFileList(s);
+    return 0;
 }
 
-void SerGoRoot(Session& s) {
+int EnterNode(Session& s, NodeId node) {
+    const std::string p = GetNodePath(s, node);
+    s.ui.SetPathLabel(s.SerRootPath + p);
+    const int r = SerChDirAccepted(s, p + "\\");
+    if (r) ForgetPlace(s);
+    return r;
+}
+
+void ForgetPlace(Session& s) {
+    s.PlaceLost = true;
+    s.ui.ClearFileList();
+    s.SelectedSerItem.clear();
+    s.SerSelNames.fill({});
+    s.SerSelCount = 0;
+    s.ui.SetRemoteSelectionText("");
+}
+
+bool PlaceKnown(Session& s) {
+    if (!s.PlaceLost) return true;
+    // What was selected was chosen from what the panel showed, not from where the server is.
+    ForgetPlace(s);
+    SerRefreshAll(s);
+    return false;
+}
+
+bool SerGoRoot(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
+    if (!guard) return false;
     SerChDir(s, "");
-    GetSerTree(s);
+    return GetSerTree(s);
 }
 
 void SerRefreshAll(Session& s) {
@@ -156,7 +199,10 @@ void SerRefreshAll(Session& s) {
     if (!guard) return;
     FillSerDiskListBox(s);
     SerChDir(s, "");
-    GetSerTree(s);
+    // Drive, directory, tree and list now agree with the server again (a drive box without a
+    // current drive means its answer was lost: the next action asks again).
+    const bool driveKnown = !s.ui.DriveBoxText().empty();
+    if (GetSerTree(s) && driveKnown) s.PlaceLost = false;
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
@@ -166,17 +212,22 @@ void SDLChange(Session& s, NodeId node) {
 
 void SDLDblClick(Session& s) {
     Session::Guard guard(s);
-    if (!guard) return;
+    if (guard && PlaceKnown(s)) ToggleSerNode(s);
+}
+
+int ToggleSerNode(Session& s) {
     const NodeId node = s.SelectedSerNode;
-    if (node == kNoNode) return;
+    if (node == kNoNode) return 0;
     if (s.ui.NodeHasChildren(node)) {
         s.ui.DeleteNodeChildren(node);
         s.ui.SetNodePicture(node, 0);
-        return;
+        return 0;
     }
-    ExpandSerNode(s, node);
+    // A refused directory leaves the node closed; the panel has been read again.
+    if (int r = ExpandSerNode(s, node)) return r;
     s.ui.ExpandNode(node);
     s.ui.SetNodePicture(node, 1);
+    return 0;
 }
 
 void SFLChange(Session& s, const std::string& caption) {

@@ -24,12 +24,31 @@ int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count);
 // Changes the server's directory; path relative to the drive root, each component followed by
 // a backslash, empty for the root. Returns the transport code only.
 int SerChDir(Session& s, const std::string& path);
+// The same, also failing with the server's code when it refused the directory (reported).
+int SerChDirAccepted(Session& s, const std::string& path);
 
 std::string GetNodePath(const Session& s, NodeId node);
-void GetSerTree(Session& s);
+// True when both listings arrived.
+bool GetSerTree(Session& s);
 int GetSerFileList(Session& s);
-void ExpandSerNode(Session& s, NodeId node);
-void SerGoRoot(Session& s);
+// 0, or the code of the failed or refused change of directory or listing (nothing is listed
+// under a path the server did not enter).
+int ExpandSerNode(Session& s, NodeId node);
+// Makes node the server's current directory and shows its path; on a failure or refusal the
+// panel's place is forgotten (ForgetPlace). Returns that code.
+int EnterNode(Session& s, NodeId node);
+// Opens or closes the selected node as a double-click does; the code of a failed opening.
+int ToggleSerNode(Session& s);
+
+// The panel may no longer show where the server is (a directory change failed, the server was
+// stopped): the file list and both selections are emptied, so that nothing acts on a name from
+// elsewhere, and the next action learns the server's place first.
+void ForgetPlace(Session& s);
+// True when the panel shows the server's place. Otherwise reads the whole panel again (drive,
+// root, tree, list) and returns false: the action that asked does nothing this time.
+bool PlaceKnown(Session& s);
+// True when the root's tree and list arrived.
+bool SerGoRoot(Session& s);
 void SerRefreshAll(Session& s);
 
 // Tree and list notifications of the window.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cvclient/remote/exchange_steps.h"
+#include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
 
 namespace corvane::remote {
@@ -30,13 +31,13 @@ void SerTrace(Session& s, const std::string& text) {
 }
 
 void N9Click(Session& s) {
-    SerExecute(s, s.SelectedSerItem);
+    if (PlaceKnown(s)) SerExecute(s, s.SelectedSerItem);
 }
 
 void N1Click(Session& s) {
     if (s.SelectedSerItem.empty()) return;
     Session::Guard guard(s);
-    if (!guard) return;
+    if (!guard || !PlaceKnown(s)) return;
     SerTrace(s, s.SelectedSerItem);
     s.ui.ShowConsole();
 }

@@ -27,6 +27,13 @@ int Failure(Session& s, int code) {
 
 }  // namespace
 
+std::string CachedName(const std::string& name) {
+    // By characters: a Cyrillic name keeps whole letters.
+    const std::u32string text = DecodeUtf8(name);
+    return EncodeUtf8(std::u32string_view(text).substr(0, text.size() > 3 ? text.size() - 3 : 0)) +
+           "new";
+}
+
 std::string LocalFileName(const std::string& path) {
     const size_t sep = path.find_last_of("/\\");
     return sep == std::string::npos ? path : path.substr(sep + 1);
@@ -42,8 +49,9 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
 
     if (int r = SetSerSetDisk(s, destination)) return r;
     if (int r = SerChDir(s, "")) return r;
+    // A destination the server refuses ends the update before anything is sent.
     if (!dir.empty())
-        if (int r = SerChDir(s, dir)) return r;
+        if (int r = SerChDirAccepted(s, dir)) return r;
     const uint32_t freeBytes = GetSerFreeSpace(s);
 
     std::FILE* f = std::fopen(source.c_str(), "rb");
@@ -60,8 +68,7 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
     const Reply start = Exchange(s, kUpdate, kUpdateStart, "");
     ReportResult(s, start.status);
 
-    const std::string target =
-        cached ? name.substr(0, name.size() > 3 ? name.size() - 3 : 0) + "new" : name;
+    const std::string target = cached ? CachedName(name) : name;
     s.ui.SetMultiFile(false);
     if (int r = SendFileToSer(s, source, target)) return Failure(s, r);
     if (cached) {

@@ -8,10 +8,14 @@
 
 namespace corvane::remote {
 
-// 0 on success; 15 port closed; -1 name longer than 12 characters; the transport code of the
-// drive or directory change; 22 source unreadable; 25 no room; the failing transfer's code.
-// source is a local path, destination a remote one (C:\ or C:\SERVER).
+// 0 on success; 15 port closed; -1 name longer than 12 characters; the code of a failed or
+// refused drive or directory change (nothing has been sent to replace then); 22 source unreadable;
+// 25 no room; the failing transfer's code. source is a local path, destination a remote one (C:\ or
+// C:\SERVER).
 int UpdateSerFile(Session& s, const std::string& source, const std::string& destination);
+
+// The upload name in cached mode: the last three characters replaced by "new" (CV.EXE: CV.new).
+std::string CachedName(const std::string& name);
 
 // The name after the last "/" or "\" of a local path (all of it without one).
 std::string LocalFileName(const std::string& path);

@@ -49,6 +49,7 @@ class Session {
     std::string SelectedSerItem;
     std::array<std::string, kTableSize> SerSelNames{};
     int32_t SerSelCount = 0;
+    bool PlaceLost = false;  // see ForgetPlace
 
     // --- Local panel selection ------------------------------------------------------------------
     std::array<std::string, kTableSize> LocalSelNames{};

@@ -114,6 +114,8 @@ std::string RateText(int32_t crcErrors, int32_t bytesPerSecond) {
 int CopyToSer(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
+    // The files go where the panel shows, or nowhere.
+    if (!PlaceKnown(s)) return 1;
     const int32_t n = s.LocalSelCount;
     if (n == 0) return 1;
     s.ui.SetMultiFile(n != 1);
@@ -178,7 +180,8 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
     for (;;) {
         if (blockNumber == 1) std::fseek(file.get(), 0, SEEK_SET);
         uint32_t n = blockSize;
-        st.localRead = link::ReadFileChunk(file.get(), block.data(), n);
+        // An empty file is one block of no bytes: there is nothing to read for it.
+        st.localRead = n == 0 ? rc::kOk : link::ReadFileChunk(file.get(), block.data(), n);
         if (st.localRead) return FailureReport(s, st);
         blockSize = n;
         const uint32_t crc = Crc32(block.data(), int32_t(n));

@@ -1,6 +1,7 @@
 // The two panels of the main window as a user works with them: against cvserver, the remote
 // panel after connecting, browsing, renaming in place, creating, deleting, copy and cut with
-// paste, a flash disk with its marker; on the local disk, the selection and opening a file.
+// paste, a refused directory change, rename and delete of an open node, a flash disk with its
+// marker; on the local disk, the selection and opening a file.
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -93,6 +94,9 @@ class PanelsTest : public QObject {
     void initTestCase();
     void sortOrder();
     void remotePanelWalk();
+    void refusedDirectoryChange_data();
+    void refusedDirectoryChange();
+    void openedNodeRenameAndDelete();
     void flashDiskReadOnly();
     void localSelection();
     void openLocalFile();
@@ -253,6 +257,81 @@ void PanelsTest::remotePanelWalk() {
     QCOMPARE(docs->childCount(), 0);
     QVERIFY(NodePicture(docs) == m.ImageList1.Picture(0).toImage());
     QVERIFY(b.Requests(mark).isEmpty());
+}
+
+void PanelsTest::refusedDirectoryChange_data() {
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("the directory went away") << false;
+    QTest::newRow("the server started again on drive C") << true;
+}
+
+// The panel shows A:\ with FDTOOL in the tree when the server no longer is where the panel
+// says. Opening FDTOOL never shows another directory's files under A:\FDTOOL, and "Удалить"
+// then deletes nothing: the panel learns where the server is and shows that.
+void PanelsTest::refusedDirectoryChange() {
+    QFETCH(bool, restart);
+    BoardClient b;
+    WriteBytes(b.Drive('C') / "CONFIG.SYS", "config");
+    WriteBytes(b.Drive('A') / "FDTOOL" / "fdtool.exe", "tool");
+    WriteBytes(b.Drive('A') / "NOTES.TXT", "notes");
+    QVERIFY(b.Start({"--stay"}));
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+    m.SDriveBox->setCurrentIndex(1);
+    emit m.SDriveBox->activated(1);
+    QCOMPARE(m.LSDLPath->text(), QStringLiteral("A:\\"));
+    QCOMPARE(b.TreeTexts(), QStringList({"FDTOOL"}));
+    SelectRemote(m, QStringLiteral("NOTES.TXT"));
+    if (restart)
+        m.BitBtn4->click();  // --stay: the server begins again at the root of C
+    else
+        fs::remove_all(b.Drive('A') / "FDTOOL");
+
+    const int mark = b.LogLines();
+    DoubleClick(m.SDL, Child(m.SDL, nullptr, QStringLiteral("FDTOOL")));
+    if (m.LSDLPath->text() == QStringLiteral("A:\\FDTOOL")) {
+        QVERIFY2(b.FileRows().isEmpty(), qPrintable(b.FileRows().join(QLatin1Char(' '))));
+        QVERIFY(m.Edit2->text().isEmpty());
+    }
+    m.N5->trigger();
+    QVERIFY(fs::exists(b.Drive('C') / "CONFIG.SYS"));
+    QVERIFY(fs::exists(b.Drive('A') / "NOTES.TXT"));
+    QVERIFY(!b.Requests(mark).contains(QStringLiteral("08 12 \"NOTES.TXT\"")));
+    QVERIFY(!b.Requests(mark).contains(QStringLiteral("08 12 \"CONFIG.SYS\"")));
+    // The panel shows the server's drive and directory again.
+    const QString drive = restart ? QStringLiteral("C") : QStringLiteral("A");
+    QCOMPARE(m.LSDLPath->text(), drive + QStringLiteral(":\\"));
+    QVERIFY(m.SDriveBox->currentText().startsWith(drive));
+    QCOMPARE(b.FileRows(), restart ? QStringList{"CONFIG.SYS|6"} : QStringList{"NOTES.TXT|5"});
+}
+
+// Renaming or deleting a node that is open acts on that node, wherever the server was.
+void PanelsTest::openedNodeRenameAndDelete() {
+    BoardClient b;
+    const fs::path c = b.Drive('C');
+    fs::create_directories(c / "DOS" / "UTIL");
+    fs::create_directories(c / "X" / "Y");
+    fs::create_directories(c / "TEMP" / "X");
+    QVERIFY(b.Start());
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+    for (const char* name : {"DOS", "X", "TEMP"})
+        DoubleClick(m.SDL, Child(m.SDL, nullptr, QString::fromLatin1(name)));
+    QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\TEMP"));
+
+    QVERIFY(EditLabel(m.SDL, Child(m.SDL, nullptr, QStringLiteral("DOS")), QStringLiteral("DOS2")));
+    QVERIFY(fs::is_directory(c / "DOS2" / "UTIL"));
+    QVERIFY(fs::is_directory(c / "TEMP" / "X"));
+
+    // X is not empty: the server refuses, and C:\TEMP\X, named like it, stays.
+    DoubleClick(m.SDL, Child(m.SDL, nullptr, QStringLiteral("TEMP")));
+    DoubleClick(m.SDL, Child(m.SDL, nullptr, QStringLiteral("TEMP")));
+    m.SDL->setCurrentItem(Child(m.SDL, nullptr, QStringLiteral("X")));
+    const int mark = b.LogLines();
+    m.N4->trigger();
+    QVERIFY(b.Requests(mark).contains(QStringLiteral("05 0C \"X\\\\\"")));
+    QVERIFY(fs::is_directory(c / "TEMP" / "X"));
+    QVERIFY(fs::is_directory(c / "X" / "Y"));
 }
 
 void PanelsTest::flashDiskReadOnly() {

@@ -342,12 +342,15 @@ void ToolsTest::attributes() {
     QCOMPARE(b.Requests(mark), QStringList{"05 22 \"F.TXT\""});
     QCOMPARE(DosAttr(b.Drive('C') / "F.TXT"), std::string("26"));
 
-    // A file the server no longer has: no value, every box unticked.
+    // A file the server no longer has: no value, so no panel and nothing set; the refusal is
+    // in the status bar.
     fs::remove(b.Drive('C') / "G.TXT");
     QVERIFY(b.SelectFile(QStringLiteral("G.TXT")));
-    seen = RunAttributes(m, [](QListWidget& box) { Press(box, "AttrCancel"); });
-    QCOMPARE(seen.ticks, (QList<bool>{false, false, false, false}));
-    QVERIFY(!seen.rescued);
+    mark = b.LogLines();
+    m.N10->trigger();
+    QVERIFY(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).isEmpty());
+    QCOMPARE(b.Requests(mark), QStringList{"05 22 \"G.TXT\""});
+    QVERIFY(m.StatusText().endsWith(QString::fromUtf8(corvane::ResultMessage(59))));
 
     // Closing the main window under the panel ends it as "Нет" does; the exit sequence's stop
     // request is all that follows the get.

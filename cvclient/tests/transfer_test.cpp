@@ -1,6 +1,7 @@
 // Transfers as the user starts them: the progress window on its own, then against cvserver an
 // upload of two files with the first cancelled (and the other commands refused meanwhile), a
-// download with a damaged block asked again, and the server self-update in both modes.
+// download with a damaged block asked again, a download over an existing local file, and the
+// server self-update in both modes.
 #include <sys/wait.h>
 
 #include <QCheckBox>
@@ -59,6 +60,8 @@ class TransferTest : public QObject {
     void progressWindowOutsideNt();
     void uploadTwoFilesFirstCancelled();
     void downloadRepeatsDamagedBlock();
+    void downloadOverAnExistingLocalFile_data();
+    void downloadOverAnExistingLocalFile();
     void selfUpdate_data();
     void selfUpdate();
 };
@@ -241,6 +244,61 @@ void TransferTest::downloadRepeatsDamagedBlock() {
     const QStringList requests = b.Requests(mark);
     QCOMPARE(requests.count(QStringLiteral("04 16 \"00000002\"")), 2);
     QCOMPARE(requests.last(), QStringLiteral("04 18 \"00000003\""));
+}
+
+void TransferTest::downloadOverAnExistingLocalFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("local");     // DATA.BIN afterwards: "new" for the board's file
+    QTest::addColumn<int>("partial");       // bytes in DATA.BIN.part afterwards, -1 for none
+    QTest::addColumn<QString>("reported");  // ends the status bar
+    QTest::newRow("complete") << QStringLiteral("complete") << QStringLiteral("new") << -1
+                              << QStringLiteral("Хендшейк установлен!");
+    QTest::newRow("gone from the board") << QStringLiteral("gone") << QStringLiteral("old") << -1
+                                         << QStringLiteral(" > Файл не существует!");
+    QTest::newRow("cancelled in block 2") << QStringLiteral("cancel") << QStringLiteral("old")
+                                          << 1024 << QStringLiteral(" > Передача файла прервана!");
+}
+
+// The local file of the same name is replaced only by a whole file: a refused or cancelled
+// download leaves it, the blocks received lie beside it.
+void TransferTest::downloadOverAnExistingLocalFile() {
+    QFETCH(QString, how);
+    QFETCH(QString, local);
+    QFETCH(int, partial);
+    QFETCH(QString, reported);
+    BoardClient b;
+    const std::string data = Random(3000, 3);
+    WriteBytes(b.Drive('C') / "DATA.BIN", data);
+    WriteBytes(b.Local() / "DATA.BIN", "old");
+    // Block 2 comes damaged until the cancel.
+    QVERIFY(b.Start(how == "cancel" ? std::vector<std::string>{"--fault", "download-crc=2:1000"}
+                                    : std::vector<std::string>{}));
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+    SelectRemote(m, QStringLiteral("DATA.BIN"));
+    if (how == "gone") fs::remove(b.Drive('C') / "DATA.BIN");
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (m.Fsf->isVisible() && m.Fsf->Label3->text().startsWith(QStringLiteral("CRC Error")))
+            m.Fsf->BitBtn1->click();
+    });
+    if (how == "cancel") watcher.start();
+    m.bbCopyFrom->click();
+    watcher.stop();
+
+    QCOMPARE(ReadBytes(b.Local() / "DATA.BIN"), local == "new" ? data : local.toStdString());
+    QStringList expected{QStringLiteral("DATA.BIN")};
+    if (partial >= 0) {
+        expected << QStringLiteral("DATA.BIN.part");
+        QVERIFY(ReadBytes(b.Local() / "DATA.BIN.part") == data.substr(0, size_t(partial)));
+    }
+    QStringList onDisk;
+    for (const auto& e : fs::directory_iterator(b.Local()))
+        onDisk << QString::fromStdString(e.path().filename().string());
+    onDisk.sort();
+    QCOMPARE(onDisk, expected);
+    QVERIFY2(m.StatusText().endsWith(reported), qPrintable(m.StatusText()));
 }
 
 void TransferTest::selfUpdate_data() {

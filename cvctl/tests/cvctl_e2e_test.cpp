@@ -11,6 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <thread>
 
 #include "cvclient/link/blocking_handshake.h"
@@ -263,8 +265,9 @@ TEST_F(CvctlE2E, ProgressBarOnlyOnATerminal) {
     ASSERT_NO_FATAL_FAILURE(Start(ServerSetup().Args({"--fault", "upload-crc=2:1"})));
     WriteFile(work / "F.BIN", corvane::testing::RandomBytes(4000, 3));
     Outcome r = Go({"drive", "C", "+", "put", (work / "F.BIN").string()});
+    // The block sent again is a warning: the file arrived whole.
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "cvctl: warning: " + (work / "F.BIN").string() + ": blocks sent again: 1\n");
     r = Cvctl({"--port", "COM1", "--no-handshake", "--timeout", "200", "put",
                (work / "F.BIN").string(), "G.BIN"},
               "", {}, true);
@@ -328,6 +331,292 @@ TEST_F(CvctlE2E, HandshakeIsBounded) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no handshake"), std::string::npos);
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+}
+
+using Files = std::map<std::string, std::string>;  // relative path -> content; "D/" a directory
+
+Files Tree(const fs::path& root) {
+    Files out;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        const std::string rel = fs::relative(e.path(), root).string();
+        if (e.is_directory())
+            out[rel + "/"] = "";
+        else
+            out[rel] = ReadFile(e.path());
+    }
+    return out;
+}
+
+void Put(const fs::path& root, const Files& files) {
+    for (const auto& [rel, content] : files) {
+        if (rel.back() == '/') {
+            fs::create_directories(root / rel);
+            continue;
+        }
+        fs::create_directories((root / rel).parent_path());
+        WriteFile(root / rel, content);
+    }
+}
+
+// Each scenario on a server of its own: the command line, its exit status, what it printed, and
+// the files on the board (drive C) and in the local directory afterwards.
+TEST(CvctlScenarios, NoLostOrMisdirectedData) {
+    const std::string fresh = corvane::testing::RandomBytes(3000, 7);
+    const Files dosNames = {{"DOS/OK.TXT", "ok"},       {"DOS/..\\VICTIM.TXT", "v"},
+                            {"DOS/C:VICTIM2.TXT", "v"}, {"DOS/.hidden", "h"},
+                            {"DOS/a*b.TXT", "w"},       {"DOS/q?.TXT", "w"},
+                            {"DOS/tab\tx.TXT", "c"},    {"DOS/DOS\\KEEP.TXT", "s"}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> serverArgs;
+        Files board, local;             // before
+        std::vector<std::string> args;  // "{L}" is the local directory
+        int status;
+        std::vector<std::string> err;                 // each appears on standard error
+        const char* out;                              // standard output, nullptr: not looked at
+        std::optional<Files> boardAfter, localAfter;  // nothing: as before
+        std::vector<std::string> requests;            // lines the server logged (IN ...)
+        std::string neverSent;                        // no request starts so
+    } const cases[] = {
+        {"a download the server refuses leaves the local file",
+         {},
+         {{"KEEP.TXT", "keep"}},
+         {{"precious.txt", "precious"}},
+         {"drive", "C", "+", "get", "NOSUCH.TXT", "{L}/precious.txt"},
+         1,
+         {"Файл не существует!"},
+         "",
+         {},
+         {},
+         {},
+         ""},
+        {"a complete download replaces the local file; its repeated block is a warning",
+         {"--fault", "download-crc=2:1"},
+         {{"F.BIN", fresh}},
+         {{"F.BIN", "old"}},
+         {"drive", "C", "+", "get", "F.BIN", "{L}/F.BIN"},
+         0,
+         {"F.BIN: blocks sent again: 1"},
+         "",
+         {},
+         Files{{"F.BIN", fresh}},
+         {},
+         ""},
+        {"a refused cd stops the command line",
+         {},
+         {{"KEEP.TXT", "keep"}, {"DOS/", ""}},
+         {},
+         {"drive", "C", "+", "cd", "NOSUCH", "+", "rm", "KEEP.TXT"},
+         1,
+         {},
+         "",
+         {},
+         {},
+         {},
+         "08 12"},
+        {"a refused drive stops the command line",
+         {},
+         {{"KEEP.TXT", "keep"}},
+         {},
+         {"drive", "Q", "+", "rm", "KEEP.TXT"},
+         1,
+         {},
+         "",
+         {},
+         {},
+         {},
+         "08 12"},
+        {"--keep-going runs the rest and still fails",
+         {},
+         {{"KEEP.TXT", "keep"}, {"GO.TXT", "go"}},
+         {},
+         {"--keep-going", "drive", "C", "+", "rm", "NOSUCH.TXT", "+", "rm", "GO.TXT"},
+         1,
+         {"Файл не существует!"},
+         "",
+         Files{{"KEEP.TXT", "keep"}},
+         {},
+         {},
+         ""},
+        {"update-server into a missing directory replaces nothing",
+         {},
+         {{"CV.EXE", "old"}},
+         {{"CV.EXE", "new"}},
+         {"update-server", "{L}/CV.EXE", "C:\\NOSUCH"},
+         1,
+         {},
+         "",
+         {},
+         {},
+         {},
+         "01 19"},
+        {"update-server names its temporary by characters",
+         {},
+         {{"ПРОГ.ЕХЕ", "old"}},
+         {{"ПРОГ.ЕХЕ", "new"}},
+         {"update-server", "{L}/ПРОГ.ЕХЕ", "C:\\"},
+         0,
+         {"Перезапустите сервер!"},
+         "",
+         Files{{"ПРОГ.ЕХЕ", "new"}},
+         {},
+         {"03 01 \"\\x8F\\x90\\x8E\\x83.new\""},
+         ""},
+        {"an empty file uploads",
+         {},
+         {},
+         {{"EMPTY.TXT", ""}},
+         {"drive", "C", "+", "put", "{L}/EMPTY.TXT"},
+         0,
+         {},
+         "",
+         Files{{"EMPTY.TXT", ""}},
+         {},
+         {},
+         ""},
+        {"attrib of a missing name",
+         {},
+         {},
+         {},
+         {"drive", "C", "+", "attrib", "NOSUCH.TXT", "+H"},
+         1,
+         {"Файл не существует!"},
+         "",
+         {},
+         {},
+         {},
+         "05 21"},
+        {"attrib sets nothing after a read without an answer",
+         {"--fault", "silent=05/22:1"},
+         {{"F.TXT", "f"}},
+         {},
+         {"drive", "C", "+", "attrib", "F.TXT", "+H"},
+         1,
+         {},
+         "",
+         {},
+         {},
+         {},
+         "05 21"},
+        {"trace of a missing program reports the server's code",
+         {},
+         {{"KEEP.TXT", "keep"}},
+         {},
+         {"drive", "C", "+", "trace", "NOSUCH.EXE", "+", "rm", "KEEP.TXT"},
+         1,
+         {"Файл не существует!"},
+         "",
+         {},
+         {},
+         {},
+         "08 12"},
+        {"listings leave out names a client cannot address",
+         {},
+         dosNames,
+         {},
+         {"drive", "C", "+", "cd", "DOS", "+", "ls"},
+         0,
+         {},
+         "OK.TXT\t2\n",
+         {},
+         {},
+         {},
+         ""},
+        {"temporaries of an interrupted upload go when the server starts",
+         {},
+         {{"DOS/F.TXT", "old"}, {"DOS/.F.TXT.cvpart", "half"}, {"DOS/.profile", "mine"}},
+         {},
+         {"drive", "C", "+", "cd", "DOS", "+", "ls"},
+         0,
+         {},
+         "F.TXT\t3\n",
+         Files{{"DOS/", ""}, {"DOS/F.TXT", "old"}, {"DOS/.profile", "mine"}},
+         {},
+         {},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServerSession server;
+        const fs::path local = server.Root() / "local";
+        fs::create_directories(local);
+        fs::create_directories(server.Drive('C'));
+        Put(server.Drive('C'), c.board);
+        Put(local, c.local);
+        const Files boardBefore = Tree(server.Drive('C'));
+        ASSERT_TRUE(server.Start(ServerSetup().Args(c.serverArgs))) << server.Error();
+        server.Port().ClosePort();
+
+        std::vector<std::string> args{"--port", "COM1", "--timeout", "200"};
+        for (std::string a : c.args) {
+            if (const size_t at = a.find("{L}"); at != std::string::npos)
+                a.replace(at, 3, local.string());
+            args.push_back(a);
+        }
+        const Outcome r = Cvctl(args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        for (const auto& e : c.err) EXPECT_NE(r.err.find(e), std::string::npos) << r.err;
+        if (c.out) {
+            EXPECT_EQ(r.out, c.out);
+        }
+        EXPECT_EQ(Tree(server.Drive('C')), c.boardAfter.value_or(boardBefore));
+        EXPECT_EQ(Tree(local), c.localAfter.value_or(c.local));
+
+        Lines in;
+        for (const auto& l : server.Log())
+            if (l.kind == "IN") in.push_back(l.rest);
+        for (const auto& want : c.requests)
+            EXPECT_NE(std::find(in.begin(), in.end(), want), in.end()) << want;
+        for (const auto& l : in)
+            if (!c.neverSent.empty() && l.rfind(c.neverSent, 0) == 0) ADD_FAILURE() << l;
+    }
+}
+
+// A download over a local file, on a line at a real rate, ended in the middle: by Ctrl-C, or by
+// the server going away (then Ctrl-C ends the waiting). The old file stays as it was and the
+// blocks received lie beside it.
+TEST(CvctlDownload, EndedInTheMiddleKeepsTheLocalFile) {
+    const std::string big = corvane::testing::RandomBytes(100 * 1024, 3);
+    for (const bool killServer : {false, true}) {
+        SCOPED_TRACE(killServer ? "server killed" : "Ctrl-C");
+        ServerSession server;
+        fs::create_directories(server.Drive('C'));
+        WriteFile(server.Drive('C') / "BIG.BIN", big);
+        const fs::path local = server.Root() / "BIG.BIN";
+        WriteFile(local, "old");
+        ASSERT_TRUE(server.Start(ServerSetup().Linesim({"--baud", "115200"}).Timeout(100)))
+            << server.Error();
+        server.Port().ClosePort();
+        Clock::time_point killedAt{};
+        const Outcome r =
+            Cvctl({"--port", "COM1", "--timeout", "100", "drive", "C", "+", "get", "BIG.BIN",
+                   local.string(), "+", "ls"},
+                  "", [&] {
+                      if (killedAt != Clock::time_point{})
+                          return Clock::now() - killedAt > std::chrono::milliseconds(1500);
+                      size_t raw = 0;
+                      for (const auto& l : server.Log()) raw += l.kind == "RAWOUT";
+                      if (raw < 3) return false;
+                      if (!killServer) return true;
+                      server.Server().Stop();
+                      killedAt = Clock::now();
+                      return false;
+                  });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("Передача файла прервана!"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");  // ls did not run
+        EXPECT_EQ(ReadFile(local), "old");
+        const std::string part = ReadFile(server.Root() / "BIG.BIN.part");
+        EXPECT_GE(part.size(), 2048u);
+        EXPECT_LT(part.size(), big.size());
+        EXPECT_TRUE(part == big.substr(0, part.size()));
+        // Nothing else was left beside it.
+        size_t beside = 0;
+        for (const auto& e : fs::directory_iterator(server.Root()))
+            beside += e.path().filename().string().rfind("BIG.BIN", 0) == 0 ||
+                      e.path().filename().string().rfind(".BIG.BIN", 0) == 0;
+        EXPECT_EQ(beside, 2u);
+    }
 }
 
 // At the five speeds of the settings window with the time-out it proposes for each, over a line

@@ -8,6 +8,7 @@
 
 #include "cvserver/tests/server_test_util.h"
 #include "protocol/code_pages.h"
+#include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 
 namespace corvane::testing {
@@ -92,6 +93,8 @@ TEST_F(ServerFiles, PathsStayInsideTheirDrive) {
     fs::create_symlink("../secret", C("ESCAPE"));
     fs::create_symlink("DOS/UTIL", C("INSIDE"));
     fs::create_symlink(s_->Root() / "secret/KEY.TXT", C("KEY.TXT"));
+    WriteFile(C(".AUTOEXEC.BAT"), "hidden");
+    WriteFile(C("AUTOEXEC.BAT"), "autoexec");
 
     struct Case {
         const char* name;
@@ -126,6 +129,27 @@ TEST_F(ServerFiles, PathsStayInsideTheirDrive) {
     EXPECT_FALSE(fs::exists(s_->Root() / "secret/T.TXT"));
     EXPECT_FALSE(fs::exists(s_->Root() / "NEWDIR"));
     EXPECT_EQ(ReadFile(C("DOS/UTIL/TOOL.TXT")), "t");
+    // The system would end these names at the zero byte: another file than the one named. The
+    // client's frames never carry one; a frame built by hand does.
+    const Case withZero[] = {
+        {"upload", 3, 1, std::string("AUTOEXEC.BAT\0x", 14), 20},
+        {"delete", 8, 18, std::string("AUTOEXEC.BAT\0x", 14), 20},
+        {"cd", 5, 12, std::string("DOS\0\\", 5), 20},
+    };
+    for (const Case& c : withZero) {
+        ASSERT_EQ(Status(5, 12, ""), 0);
+        std::string frame = "ATCOM" + HexDigits(c.fn, 8) + HexDigits(c.sub, 8) +
+                            HexDigits(uint32_t(c.payload.size()), 16) + c.payload;
+        const uint32_t crc = Crc32(frame.data(), int32_t(frame.size()));
+        frame += HexDigits(crc >> 16, 16) + HexDigits(crc & 0xFFFF, 16) + "\r";
+        s_->Port().PurgeRx();
+        ASSERT_EQ(s_->WriteRaw(frame), 0);
+        const auto r = s_->Receive(c.fn, c.sub);
+        EXPECT_EQ(r.receive, 0) << c.name;
+        EXPECT_EQ(r.status & 0x7F, c.status) << c.name;
+    }
+    EXPECT_EQ(ReadFile(C(".AUTOEXEC.BAT")), "hidden");
+    EXPECT_EQ(ReadFile(C("AUTOEXEC.BAT")), "autoexec");
     // After the refused change the directory is the last good one.
     ASSERT_EQ(Status(5, 12, "DOS\\"), 0);
     EXPECT_EQ(Status(5, 12, "..\\..\\"), 42);

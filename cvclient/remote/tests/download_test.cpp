@@ -1,9 +1,13 @@
 // Download against a scripted peer: block numbers and the close payload, repetition of damaged
-// blocks, cancel, the refused open, the local file, the size limit and oversized blocks.
+// blocks, cancel, the refused open, the local file (kept, replaced or left partial), the size
+// limit and oversized blocks.
 #include "cvclient/remote/download.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -97,6 +101,13 @@ class DownloadTest : public RemoteFixture {
         return out;
     }
     std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    // The names in the download directory, sorted (temporary files included).
+    std::vector<std::string> Entries() {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     DownloadPeer server;
     fs::path dir_;
@@ -152,9 +163,12 @@ TEST_F(DownloadTest, CancelClosesWithTheBlockReached) {
         ui.onProgress = [this, &c](const BlockProgress& p) {
             if ((!c.damageBlock3 && p.blocksDone == 3) || p.crcErrors > 0) s.CancelTransfer = true;
         };
+        fs::remove(dir_ / "F");
         const size_t before = Requests().size();
         EXPECT_EQ(GetFileFromSer(s, "F", Path("F")), 0);
+        // No file of the name was there: the blocks received stay under it.
         EXPECT_EQ(Local("F"), server.file.substr(0, c.keep));
+        EXPECT_EQ(Entries(), std::vector<std::string>{"F"});
         EXPECT_EQ(Sent().back(), c.close);
         EXPECT_LT(Requests().size() - before, 12u);
     }
@@ -192,16 +206,68 @@ TEST_F(DownloadTest, OpenWithoutSizeClosesAndFetchesNothing) {
         for (int code : c.reported) expected.push_back(Reported(code));
         EXPECT_EQ(ui.Reports(), expected);
         EXPECT_TRUE(ui.Only("begin ").empty());
-        EXPECT_TRUE(fs::exists(dir_ / "F"));
-        EXPECT_EQ(fs::file_size(dir_ / "F"), 0u);
+        // Nothing announced, nothing made here.
+        EXPECT_TRUE(Entries().empty());
     }
 }
 
-TEST_F(DownloadTest, LocalFileThatCannotBeCreatedOpensNothing) {
+TEST_F(DownloadTest, LocalFileThatCannotBeCreatedFetchesNothing) {
     Serve(100);
-    EXPECT_EQ(GetFileFromSer(s, "F", Path("no/such/dir/F")), 0);
+    EXPECT_EQ(FetchFile(s, "F", Path("no/such/dir/F")), rc::kCannotWrite);
     EXPECT_EQ(ui.Reports(), std::vector<std::string>{Reported(60)});
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"04 15 F", "04 18 00000001"}));
+    EXPECT_TRUE(Entries().empty());
+}
+
+// A local file of the same name is replaced only by a complete download; the blocks of one that
+// does not complete stay under a name that shows it.
+TEST_F(DownloadTest, ExistingLocalFileSurvivesAnythingButACompleteFile) {
+    enum class End { Refused, Cancelled, DiskFull, Complete };
+    struct Case {
+        const char* name;
+        End end;
+        int result;
+        std::vector<int> reported;
+        std::string local;    // "F" afterwards; "*" for the served file
+        std::string partial;  // "F.part" afterwards, "-" for none
+    } const cases[] = {
+        {"open refused", End::Refused, 59, {59}, "precious", "-"},
+        {"cancelled after two blocks", End::Cancelled, 57, {57}, "precious", "2048"},
+        {"local write fails in block 3", End::DiskFull, 60, {60}, "precious", "3000"},
+        {"complete", End::Complete, 0, {}, "*", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(dir_ / "F", std::ios::binary) << "precious";
+        ui.events.clear();
+        Serve(5000);
+        server.openStatus = c.end == End::Refused ? 59 : 0x80;
+        ui.onProgress = [this, &c](const BlockProgress& p) {
+            if (c.end == End::Cancelled && p.blocksDone == 3) s.CancelTransfer = true;
+        };
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        if (c.end == End::DiskFull) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit small{3000, old.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        const int r = FetchFile(s, "F", Path("F"));
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(r, c.result);
+        std::vector<std::string> expected;
+        for (int code : c.reported) expected.push_back(Reported(code));
+        EXPECT_EQ(ui.Reports(), expected);
+        EXPECT_EQ(Local("F"), c.local == "*" ? server.file : c.local);
+        if (c.partial == "-") {
+            EXPECT_EQ(Entries(), std::vector<std::string>{"F"});
+        } else {
+            EXPECT_EQ(Entries(), (std::vector<std::string>{"F", "F.part"}));
+            EXPECT_EQ(Local("F.part"), server.file.substr(0, std::stoul(c.partial)));
+        }
+    }
 }
 
 TEST_F(DownloadTest, SizeAboveTheLimitIsRefused) {

@@ -85,6 +85,11 @@ void AnswerTable::Silence(uint8_t function, uint8_t subfunction) {
     standing_[{function, subfunction}] = {true, 0, {}};
 }
 
+void AnswerTable::Clear(uint8_t function, uint8_t subfunction) {
+    std::lock_guard<std::mutex> lock(mu_);
+    standing_.erase({function, subfunction});
+}
+
 std::string AnswerTable::operator()(const RequestFrame& f, FakePeer&) {
     std::lock_guard<std::mutex> lock(mu_);
     const std::pair<int, int> key{f.function, f.subfunction};

@@ -70,6 +70,8 @@ class AnswerTable {
     void Set(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data = {});
     void Queue(uint8_t function, uint8_t subfunction, uint8_t status, const std::string& data = {});
     void Silence(uint8_t function, uint8_t subfunction);
+    // Back to the default answer.
+    void Clear(uint8_t function, uint8_t subfunction);
     // Records of "02" and "04" listings (code page 866), sent with status 0x80.
     std::string dirs;
     std::string files;

@@ -376,5 +376,54 @@ TEST_F(PanelTest, DeletingAnUnopenedDirectoryOpensItFirst) {
     EXPECT_EQ(Lines(sleeps.begin() + 2, sleeps.begin() + 4), (Lines{"sleep 50", "sleep 10"}));
 }
 
+// Opening a node the server refuses, or whose listing does not arrive, shows no files under the
+// node's path and leaves nothing selected; the next action reads the whole panel and acts on
+// nothing.
+TEST_F(PanelTest, NodeThatCannotBeListedShowsNoFilesUnderItsPath) {
+    struct Case {
+        const char* name;
+        bool refuse;  // the change of directory, else the listing fails
+        Lines reports;
+    } const cases[] = {
+        {"refused", true, Codes({59})},
+        {"listing lost", false, Codes({17})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.Set(5, 6, 0x80, "C");
+        table.Set(5, 5, 0x80, "C");
+        table.Set(5, 4, 0x80, "00001000");
+        table.files = "ROOT.TXT,00000001;";
+        if (c.refuse)
+            table.Set(5, 0x0C, 59);
+        else
+            table.Silence(5, 7);
+        s.SerRootPath = "C:\\";
+        s.PlaceLost = false;
+        ui.files = {{"ROOT.TXT", "1"}};
+        SFLChange(s, "ROOT.TXT");
+        SFLClick(s, {"ROOT.TXT"});
+        ui.events.clear();
+        SDLChange(s, ui.AddTreeNode(kNoNode, "GONE"));
+        SDLDblClick(s);
+        EXPECT_EQ(ui.PathLabel(), "C:\\GONE");
+        EXPECT_TRUE(ui.files.empty());
+        EXPECT_TRUE(s.SelectedSerItem.empty());
+        EXPECT_EQ(s.SerSelCount, 0);
+        EXPECT_EQ(ui.Reports(), c.reports);
+
+        // "Удалить" reads the panel again instead of deleting.
+        table.Clear(5, 0x0C);
+        table.Clear(5, 7);
+        const size_t before = Requests().size();
+        ui.driveText = "C";
+        N5Click(s);
+        for (const auto& r : Sent(before)) EXPECT_NE(r.substr(0, 5), "08 12") << r;
+        EXPECT_EQ(ui.PathLabel(), "C:\\");
+        ASSERT_EQ(ui.files.size(), 1u);
+        EXPECT_FALSE(s.PlaceLost);
+    }
+}
+
 }  // namespace
 }  // namespace corvane::remote::testing

@@ -124,5 +124,15 @@ TEST(LocalNames, AfterTheLastSlashOrBackslash) {
     EXPECT_EQ(LocalFileName("CV.EXE"), "CV.EXE");
 }
 
+TEST(CachedName, LastThreeCharactersBecomeNew) {
+    const std::pair<const char*, const char*> cases[] = {{"CV.EXE", "CV.new"},
+                                                         {"ПРОГ.ЕХЕ", "ПРОГ.new"},
+                                                         {"ПРОГ.EXE", "ПРОГ.new"},
+                                                         {"A.ЕХЕ", "A.new"},
+                                                         {"AB", "new"},
+                                                         {"", "new"}};
+    for (const auto& [name, cached] : cases) EXPECT_EQ(CachedName(name), cached) << name;
+}
+
 }  // namespace
 }  // namespace corvane::remote

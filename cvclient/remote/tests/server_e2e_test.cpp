@@ -17,6 +17,7 @@
 #include "cvclient/remote/tests/recording_ui.h"
 #include "cvclient/remote/upload.h"
 #include "cvserver/tests/server_test_util.h"
+#include "protocol/result_codes.h"
 
 namespace corvane::remote::testing {
 namespace {
@@ -203,7 +204,7 @@ TEST_F(ServerE2E, DownloadBlocksCloseAndCancel) {
     EXPECT_EQ(GetFileFromSer(s, "FIVE.BIN", Local("FIVE.BIN")), 0);
     EXPECT_EQ(In(mark).back(), "04 18 \"00000003\"");
     EXPECT_EQ(ReadFile(work / "FIVE.BIN"), five.substr(0, 2048));
-    EXPECT_TRUE(ui.Reports().empty());
+    EXPECT_EQ(ui.Reports(), Lines{Reported(rc::kTransferCancelled)});
 }
 
 TEST_F(ServerE2E, SelfUpdateInBothModes) {

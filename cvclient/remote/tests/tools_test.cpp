@@ -134,7 +134,9 @@ TEST_F(ToolsTest, AttributesGetPanelSet) {
     EXPECT_EQ(Sent(before)[1], "05 21 00000021OTHER.TXT");
 }
 
-TEST_F(ToolsTest, FailedAttributeGetShowsNothingTicked) {
+// Without the file's value nothing is shown and nothing is set: a value built from nothing
+// would clear the bits the file has.
+TEST_F(ToolsTest, FailedAttributeGetSetsNothing) {
     struct Case {
         const char* name;
         int status;  // -1 silent
@@ -142,8 +144,9 @@ TEST_F(ToolsTest, FailedAttributeGetShowsNothingTicked) {
         Lines reports;
     } const cases[] = {
         {"no answer", -1, "", {Reported(17)}},
-        {"short data", 0x80, "0021", {}},
-        {"server error", 0x3B, "", {}},
+        {"short data", 0x80, "0021", {Reported(21)}},
+        {"not hexadecimal", 0x80, "0000002x", {Reported(21)}},
+        {"server error", 0x3B, "", {Reported(59)}},
     };
     s.SelectedSerItem = "F.TXT";
     for (const auto& c : cases) {
@@ -153,19 +156,16 @@ TEST_F(ToolsTest, FailedAttributeGetShowsNothingTicked) {
             table.Silence(5, 0x22);
         else
             table.Set(5, 0x22, uint8_t(c.status), c.data);
-        AttrTicks shown{true, true, true, true};
-        std::string shownName;
-        ui.onAttrDialog = [&](std::string& name, AttrTicks& ticks) {
-            shown = ticks;
-            shownName = name;
-            ticks[1] = true;  // only "Скрытый" ticked by the user
+        bool shown = false;
+        ui.onAttrDialog = [&](std::string&, AttrTicks& ticks) {
+            shown = true;
+            ticks[1] = true;
             return true;
         };
         const size_t before = Requests().size();
         N10Click(s);
-        EXPECT_EQ(shown, (AttrTicks{false, false, false, false}));
-        EXPECT_EQ(shownName, "F.TXT");
-        EXPECT_EQ(Sent(before)[1], "05 21 00000002F.TXT");
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(Sent(before), Lines{"05 22 F.TXT"});
         EXPECT_EQ(ui.Reports(), c.reports);
     }
 }

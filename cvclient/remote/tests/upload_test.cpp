@@ -214,7 +214,6 @@ TEST_F(UploadTest, FailureReportListsEveryStageInOrder) {
          10,
          {-1, -1, 42},
          false},
-        {"empty file", [](UploadTest&) {}, true, 0, {23, -1}, true},
         {"no answer after the open",
          [](UploadTest& t) { t.server.silentAfterOpen = true; },
          true,
@@ -239,6 +238,13 @@ TEST_F(UploadTest, FailureReportListsEveryStageInOrder) {
         EXPECT_EQ(ui.Only("error ").size(), expected.size());
         EXPECT_EQ(ui.Only("begin ").size(), c.shown ? 1u : 0u);
     }
+}
+
+TEST_F(UploadTest, EmptyFileIsOneEmptyBlock) {
+    StartPeer();
+    EXPECT_EQ(SendFileToSer(s, MakeFile("E", 0), "E"), 0);
+    EXPECT_EQ(Headers(), std::vector<std::string>{"00000000000000010000000100000000"});
+    EXPECT_TRUE(ui.Reports().empty());
 }
 
 TEST_F(UploadTest, FlashTargetWaitsAfterEachBlock) {
