@@ -149,7 +149,10 @@ Verdict Trace(remote::Session& s, TerminalUi&, const Args& a) {
     remote::SerTrace(s, a[0]);
     const int started = TraceAnswer(s);
     // Even a program that did not start ends with the server's end marker.
-    if (!RelayConsole(s, STDIN_FILENO, stdout)) return Fail("trace: interrupted");
+    if (!RelayConsole(s, STDIN_FILENO, stdout)) {
+        if (!LeaveConsole(s)) return Fail("trace: interrupted; the server did not answer");
+        return Fail("trace: interrupted");
+    }
     s.Sleep(kAfterTraceMs);
     return started == 0 ? Verdict::Done : Verdict::Failed;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "cvclient/link/exchange.h"
 #include "cvclient/remote/run_trace.h"
 #include "cvctl/interrupt.h"
 #include "cvctl/key_bytes.h"
@@ -17,6 +18,13 @@
 
 namespace corvane::cvctl {
 namespace {
+
+// The current-drive query: answered in every state of a server, and changes nothing.
+constexpr uint8_t kDrives = 5;
+constexpr uint8_t kCurrentDrive = 5;
+constexpr int kLeaveTries = 3;
+// A server that has just sent "+++" answers after its pause.
+constexpr auto kLeaveWait = std::chrono::seconds(5);
 
 // Relays what the input offers within one poll interval; false once it has ended.
 bool RelayInput(remote::Session& s, int inputFd, platform::ConsoleKeys* keys, KeyBytes& bytes) {
@@ -55,6 +63,23 @@ bool RelayConsole(remote::Session& s, int inputFd, std::FILE* output) {
         if (!chunk.empty()) {
             std::fputs(Dos2Win(chunk).c_str(), output);
             std::fflush(output);
+        }
+    }
+    return false;
+}
+
+bool LeaveConsole(remote::Session& s) {
+    for (int attempt = 0; attempt < kLeaveTries; ++attempt) {
+        if (link::SendRequest(s.port, kDrives, kCurrentDrive, "") != 0) return false;
+        // Read until the answer has come and a whole read stays empty after it.
+        std::string seen;
+        const auto deadline = std::chrono::steady_clock::now() + kLeaveWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            char area[remote::kConsoleChunk];
+            uint32_t count = sizeof area;
+            if (s.port.ReadPort(area, count) != 0) count = 0;
+            if (count == 0 && seen.find("ATANS") != std::string::npos) return true;
+            seen.append(area, count);
         }
     }
     return false;

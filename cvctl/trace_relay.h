@@ -13,4 +13,9 @@ namespace corvane::cvctl {
 // goes on waiting for the end of the program.
 bool RelayConsole(remote::Session& s, int inputFd, std::FILE* output);
 
+// Ends a trace that is still running: a valid request makes the server end the program and
+// serve frames again. Its answer and the output still on its way are taken off the line. False
+// when no answer came.
+bool LeaveConsole(remote::Session& s);
+
 }  // namespace corvane::cvctl

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     if (!log.Open(options.logPath, error)) return Fail(error);
 
     ServerLine line;
-    const bool opened = options.pty ? line.OpenPty(error)
+    const bool opened = options.pty ? line.OpenPty(options.baudGiven ? options.baud : 0, error)
                                     : line.OpenDevice(options.lineDevice, options.baud, error);
     if (!opened) return Fail(error);
     if (options.link && !platform::SetComLink(options.link, line.PeerPath(), &error))

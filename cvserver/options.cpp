@@ -36,7 +36,9 @@ Options:
                      the server ends (status 1) when the device hangs up
   --pty              make a pseudo-terminal and print the path of its other end as the
                      first line of standard output; clients may close and open it at will
-  --baud N           line speed of --line (default 115200)
+  --baud N           line speed of --line (default 115200); given with --pty, the server
+                     times its output as a line of that speed would (for a pseudo-terminal
+                     that is bridged to a real line)
   --drive L=DIR      serve DIR as drive L:; the first one is the current drive at start
   --flash L          drive L: is a flash disk that the flash tool can write-protect
                      (repeat the option or give several letters)
@@ -117,6 +119,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, ServerOptions& out,
         } else if (arg == "--baud") {
             if (!ParseUnsigned(value, 1, 4'000'000, n)) return bad("bad --baud " + value);
             out.baud = n;
+            out.baudGiven = true;
         } else if (arg == "--version") {
             if (value.size() > kMaxVersionLength)
                 return bad("--version holds at most 17 characters");

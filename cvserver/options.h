@@ -21,6 +21,7 @@ struct ServerOptions {
     std::string flashLetters;
     std::string flashTool = "A:\\FDTOOL\\fdtool.exe";
     uint32_t baud = 115200;
+    bool baudGiven = false;  // a --pty without it is not paced by any line
     std::string version;
     uint32_t blockSize = 0;  // --block-size; 0 until parsed: the default for the line
     // Longer than the longest client read time-out (1000 ms) plus its 100 ms pause before it

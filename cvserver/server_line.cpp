@@ -9,7 +9,8 @@
 #include "platform/serial/pseudo_terminal.h"
 
 namespace corvane::server {
-bool ServerLine::OpenPty(std::string& error) {
+bool ServerLine::OpenPty(uint32_t rate, std::string& error) {
+    rate_ = rate;
     platform::PseudoTerminal pty;
     if (!platform::OpenPseudoTerminal(pty, platform::PtyUse::Line, &error)) return false;
     device_.Adopt(pty.master.Release());
@@ -20,7 +21,7 @@ bool ServerLine::OpenPty(std::string& error) {
 
 bool ServerLine::OpenDevice(const std::string& path, uint32_t baud, std::string& error) {
     peerPath_ = path;
-    baud_ = baud;
+    baud_ = rate_ = baud;
     if (!device_.Open(path, {baud})) {
         error = device_.ErrorText();
         return false;
@@ -43,7 +44,6 @@ size_t ServerLine::ReadAvailable(uint8_t* buffer, size_t max) {
 }
 
 std::string ServerLine::ReadBurst(size_t n, int firstMs, int silenceMs, int boundMs) {
-    using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
     const auto end = Clock::now() + milliseconds(boundMs);
     // Looked at in steps of half the silence, so a silence is seen within one and a half.
@@ -66,7 +66,21 @@ std::string ServerLine::ReadBurst(size_t n, int firstMs, int silenceMs, int boun
 }
 
 bool ServerLine::Write(std::string_view bytes, int boundMs) {
-    return device_.Write(bytes.data(), bytes.size(), boundMs) == bytes.size();
+    const size_t done = device_.Write(bytes.data(), bytes.size(), boundMs);
+    clearAt_ = std::max(clearAt_, Clock::now()) + LineTime(done);
+    return done == bytes.size();
+}
+
+ServerLine::Clock::duration ServerLine::LineTime(size_t n) const {
+    if (rate_ == 0) return {};
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(uint64_t(n) * 10 * 1'000'000 / rate_));
+}
+
+size_t ServerLine::BytesWithin(Clock::duration d) const {
+    if (rate_ == 0) return 0;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    return std::max<size_t>(1, size_t(uint64_t(us) * rate_ / 10 / 1'000'000));
 }
 
 void ServerLine::DeviceFailed() {

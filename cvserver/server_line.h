@@ -4,6 +4,7 @@
 // name another terminal later, so it is never opened again.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +15,10 @@ namespace corvane::server {
 
 class ServerLine {
   public:
-    bool OpenPty(std::string& error);
+    using Clock = std::chrono::steady_clock;
+
+    // rate 0: nothing paces the pseudo-terminal, its bytes are at the other end at once.
+    bool OpenPty(uint32_t rate, std::string& error);
     bool OpenDevice(const std::string& path, uint32_t baud, std::string& error);
     // The path a client opens (the other end of the pseudo-terminal, or the device).
     const std::string& PeerPath() const { return peerPath_; }
@@ -35,12 +39,22 @@ class ServerLine {
     bool Write(std::string_view bytes, int boundMs);
     // For a device: poll reported a hang-up or an error.
     void DeviceFailed();
+    // When everything written so far will have left the line at its rate. A write returns once
+    // the bytes are queued, and a pseudo-terminal (even one that a simulated line reads at its
+    // rate) queues nothing that drain could wait for: the time is counted here.
+    Clock::time_point ClearAt() const { return clearAt_; }
+    // The line time of n bytes (8N1), zero without a rate.
+    Clock::duration LineTime(size_t n) const;
+    // How many bytes the line carries in d (at least one), zero without a rate.
+    size_t BytesWithin(Clock::duration d) const;
 
   private:
     platform::SerialDevice device_;
     bool pty_ = false;
     std::string peerPath_;
     uint32_t baud_ = 115200;
+    uint32_t rate_ = 0;  // what paces the bytes, in baud; 0 for none
+    Clock::time_point clearAt_{};
 };
 
 }  // namespace corvane::server

@@ -19,6 +19,7 @@ constexpr auto kDownPoll = std::chrono::milliseconds(50);
 constexpr auto kTracePoll = std::chrono::milliseconds(50);
 constexpr auto kIdlePoll = std::chrono::milliseconds(1000);
 constexpr size_t kHeldInputLimit = 64 * 1024;
+constexpr size_t kUnpacedOutput = 64 * 1024;  // console output taken at once off an unpaced line
 // The client's pause between a data request and the block's bytes.
 constexpr auto kClientRawPause = std::chrono::milliseconds(15);
 // However the bytes trickle in, a raw block ends within twice its line time and this.
@@ -126,6 +127,7 @@ void ServerLoop::ServeInput(Clock::time_point now) {
 
 void ServerLoop::EnterTrace(bool running, Clock::time_point now) {
     watch_.Clear();
+    guard_.Clear();
     // Without a program the trace ends before it begins, and the console learns so as usual.
     if (!running) log_.Event("TRACE", "NONE");
     mode_ = running ? Mode::Tracing : Mode::TraceEnding;
@@ -135,31 +137,55 @@ void ServerLoop::EnterTrace(bool running, Clock::time_point now) {
     LineInput(reinterpret_cast<const uint8_t*>(rest.data()), rest.size(), now);
 }
 
-void ServerLoop::RelayOutput(const std::string& text) {
-    if (text.empty() || !lineUp_) return;
-    line_.Write(text, kConsoleBoundMs);
+void ServerLoop::RelayOutput(const std::string& text, Clock::time_point now) {
+    std::string out = guard_.Pass(text);
+    if (out.empty() && guard_.Holding() && now >= releaseAt_) out = guard_.ReleaseAfterGap();
+    if (out.empty() || !lineUp_) return;
+    const auto lineMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(line_.LineTime(out.size()));
+    line_.Write(out, kConsoleBoundMs + int(lineMs.count()));
+    releaseAt_ = QuietAt(now);
+}
+
+bool ServerLoop::LineHasRoom(Clock::time_point now) const {
+    return line_.ClearAt() <= now + kLineAhead;
+}
+
+ServerLoop::Clock::time_point ServerLoop::QuietAt(Clock::time_point now) const {
+    return std::max(now, line_.ClearAt()) + kTraceGap;
 }
 
 void ServerLoop::PumpTrace(Clock::time_point now) {
     switch (mode_) {
         case Mode::Frames:
             return;
-        case Mode::Tracing:
-            if (now < traceAt_) return;
-            RelayOutput(trace_.TakeOutput());
-            if (!trace_.Ended()) return;
-            RelayOutput(trace_.TakeOutput());
+        case Mode::Tracing: {
+            if (now < traceAt_ || !LineHasRoom(now)) return;
+            // Looked at before the output is taken, so that what the program wrote before it
+            // ended is relayed before the end.
+            const bool ended = trace_.Ended();
+            const size_t room = line_.BytesWithin(kLineAhead);
+            const std::string text = trace_.TakeOutput(room > 0 ? room : kUnpacedOutput);
+            RelayOutput(text, now);
+            if (!ended || !text.empty()) return;
             trace_.Stop();
             log_.Event("TRACE", "END");
             mode_ = Mode::TraceEnding;
-            traceAt_ = now + kTraceGap;
+            traceAt_ = QuietAt(now);
             return;
+        }
         case Mode::TraceEnding:
             if (now < traceAt_) return;
+            if (guard_.Holding()) {
+                // The program's last plus signs, each pair after a gap, before the marker.
+                RelayOutput({}, now);
+                traceAt_ = QuietAt(now);
+                return;
+            }
             log_.Event("TRACE", "OUT \"+++\"");
             if (lineUp_) line_.Write("+++", kBurstBoundMs);
             mode_ = Mode::TraceEnded;
-            traceAt_ = now + kTraceGap;
+            traceAt_ = QuietAt(now);
             return;
         case Mode::TraceEnded:
             if (now >= traceAt_) BackToFrames(now);
@@ -217,8 +243,12 @@ ServerLoop::Clock::time_point ServerLoop::NextWake(Clock::time_point now) const 
         if (auto at = handshake_.NextAt(); at && lineUp_) wake = std::min(wake, *at);
         if (auto at = reader_.PartialDeadline()) wake = std::min(wake, *at);
     } else {
-        wake =
-            std::min(wake, mode_ == Mode::Tracing && now >= traceAt_ ? now + kTracePoll : traceAt_);
+        Clock::time_point at = traceAt_;
+        if (mode_ == Mode::Tracing && now >= traceAt_) {
+            at = LineHasRoom(now) ? now + kTracePoll : line_.ClearAt() - kLineAhead;
+            if (guard_.Holding()) at = std::min(at, releaseAt_);
+        }
+        wake = std::min(wake, at);
     }
     return std::max(wake, now);
 }
@@ -262,8 +292,8 @@ int ServerLoop::Run(const std::atomic<bool>& stop, const sigset_t* waitMask) {
         nfds_t n = 0;
         if (lineUp_) pfds[n++] = {line_.Fd(), POLLIN, 0};
         // A console whose program closed it but still runs is looked at on the poll interval.
-        const bool console = mode_ == Mode::Tracing && now >= traceAt_ && trace_.Active() &&
-                             !platform::PeerHungUp(trace_.ConsoleFd());
+        const bool console = mode_ == Mode::Tracing && now >= traceAt_ && LineHasRoom(now) &&
+                             trace_.Active() && !platform::PeerHungUp(trace_.ConsoleFd());
         if (console) pfds[n++] = {trace_.ConsoleFd(), POLLIN, 0};
         const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(NextWake(now) - now);
         const timespec ts{time_t(wait.count() / 1'000'000'000), long(wait.count() % 1'000'000'000)};

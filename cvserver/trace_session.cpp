@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "cvserver/program_runner.h"
@@ -35,6 +36,7 @@ int TraceSession::Start(const std::string& command, int dirFd) {
     termios t{};
     if (tcgetattr(console_.master.Get(), &t) == 0) {
         t.c_cc[VERASE] = 0x08;
+        t.c_iflag |= IUTF8;
         tcsetattr(console_.master.Get(), TCSANOW, &t);
     }
     winsize size{};
@@ -49,7 +51,7 @@ int TraceSession::Start(const std::string& command, int dirFd) {
         return rc::kServerError;
     }
     if (pid == 0) {
-        setsid();
+        setsid();  // a session, and so a process group, of its own
         const int fd = open(slave.c_str(), O_RDWR);
         if (fd < 0) _exit(127);
         ioctl(fd, TIOCSCTTY, 0);
@@ -65,12 +67,12 @@ int TraceSession::Start(const std::string& command, int dirFd) {
     return rc::kOk;
 }
 
-std::string TraceSession::TakeOutput() {
+std::string TraceSession::TakeOutput(size_t max) {
     std::string utf8 = std::move(partial_);
     partial_.clear();
     char buf[4096];
-    for (int reads = 0; reads < 16 && console_.master.Valid(); ++reads) {
-        const ssize_t n = read(console_.master.Get(), buf, sizeof buf);
+    while (utf8.size() < max && console_.master.Valid()) {
+        const ssize_t n = read(console_.master.Get(), buf, std::min(sizeof buf, max - utf8.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // nothing more now, or nobody left on the console (EIO)
         utf8.append(buf, size_t(n));
@@ -96,16 +98,21 @@ void TraceSession::Input(std::string_view bytes) {
 
 bool TraceSession::Ended() {
     if (pid_ <= 0) return true;
-    int status = 0;
-    const pid_t r = waitpid(pid_, &status, WNOHANG);
-    if (r == 0) return false;
-    if (r < 0 && errno == EINTR) return false;
-    pid_ = -1;
+    // Looked at without reaping: until it is reaped, the group's number cannot be taken by
+    // another process, so the group is ended first.
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+        return false;
+    EndProgram();
     return true;
 }
 
 void TraceSession::Stop() {
     console_.master.Reset();
+    EndProgram();
+}
+
+void TraceSession::EndProgram() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGKILL);
     kill(pid_, SIGKILL);

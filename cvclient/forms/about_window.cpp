@@ -110,7 +110,6 @@ void TFAbout::bCloseClick() {
         Timer1->start();
         return;
     }
-    ReleaseBackdrop(Backdrop);
     close();
 }
 
@@ -120,11 +119,7 @@ void TFAbout::Timer1Timer() {
         RollHeight -= kRollStep;
         return;
     }
-    Timer1->stop();
-    resize(width(), DesignHeight);
-    ReleaseBackdrop(Backdrop);
     close();
-    main_.show();
 }
 
 void TFAbout::showEvent(QShowEvent* event) {
@@ -133,8 +128,15 @@ void TFAbout::showEvent(QShowEvent* event) {
 }
 
 void TFAbout::closeEvent(QCloseEvent* event) {
+    // By its button (after the roll-up), Esc or the window manager: outside the NT family the
+    // main window was hidden for it and comes back.
+    const bool shown = isVisible();
+    Timer1->stop();
+    resize(width(), DesignHeight);
+    ReleaseBackdrop(Backdrop);
     FormClose();
     QWidget::closeEvent(event);
+    if (shown && !main_.IsWindowsNT) main_.show();
 }
 
 void TFAbout::keyPressEvent(QKeyEvent* event) {

@@ -35,6 +35,7 @@ std::unique_ptr<ClientForms> CreateForms() {
     forms->Fpr = std::make_unique<TFpr>(main);
     main.Fpr = forms->Fpr.get();
     main.Fpr->FormCreate();
+    main.ReportSettingsDamage();
     return forms;
 }
 

@@ -228,6 +228,13 @@ void THS::BitBtn1Click() {
     EndHandshake();
 }
 
+void THS::closeEvent(QCloseEvent* event) {
+    // Closed by the window manager while it runs: as "Отмена", or the handshake would go on
+    // without a window and keep the main window's buttons from starting anything.
+    if (running_) EndHandshake();
+    QWidget::closeEvent(event);
+}
+
 void THS::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape)
         BitBtn1->click();

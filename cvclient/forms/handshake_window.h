@@ -53,6 +53,7 @@ class THS : public QWidget {
     BackdropPicture* Backdrop = nullptr;
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

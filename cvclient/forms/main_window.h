@@ -70,6 +70,9 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     bool IsWindowsNT = true;
     bool ShowLogo = true;
     bool SettingsReset = false;
+    // Why the settings file could not be read at the start: looked at before anything is
+    // written, since the first write replaces a damaged file (keeping it as ".bad").
+    std::string SettingsDamage;
     QString ClientVersionText;
     QString ServerVersion;
     bool CommandPromptEnabled = false;
@@ -219,6 +222,9 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void N11Click();
     // Shows text of a failed settings read in an error box.
     void ShowSettingsError(const std::string& text);
+    // Tells the user (status bar and error log) that the settings file was damaged at the
+    // start, once; called when the error log exists.
+    void ReportSettingsDamage();
 
     // Window layout shared by all windows.
     void SetButtonFace(BitBtn* button, const ImageList& list, const QString& caption, int index);

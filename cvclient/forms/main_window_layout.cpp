@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolTip>
 #include <QWindow>
+#include <algorithm>
 
 #include "cvclient/forms/anchors.h"
 #include "cvclient/forms/bit_button.h"
@@ -36,6 +37,13 @@ void BackdropPicture::mousePressEvent(QMouseEvent* event) {
 void ReleaseBackdrop(BackdropPicture*& backdrop) {
     delete backdrop;
     backdrop = nullptr;
+}
+
+QRect FitOnScreen(const QRect& frame, const QRect& available) {
+    QRect r(frame.topLeft(), frame.size().boundedTo(available.size()));
+    r.moveLeft(std::clamp(r.left(), available.left(), available.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), available.top(), available.bottom() + 1 - r.height()));
+    return r;
 }
 
 HintSwitch::HintSwitch(TForm1& main) : QObject(&main), main_(main) {

@@ -18,6 +18,7 @@
 #include "cvclient/forms/file_system_controls.h"
 #include "cvclient/forms/handshake_window.h"
 #include "cvclient/forms/main_window.h"
+#include "cvclient/forms/settings_store.h"
 #include "cvclient/forms/settings_window.h"
 #include "cvclient/forms/splash_window.h"
 #include "cvclient/forms/window_helpers.h"
@@ -41,6 +42,7 @@ TForm1::TForm1() {
     ConnectRemoteTools();
     // FormCreate
     SettingsReset = false;
+    SettingsDamage = SettingsKey::Damage();
     InitMainWindow();
     ScaleToScreen();
     ExcludedDrives = QStringLiteral("B");
@@ -135,10 +137,12 @@ void TForm1::EnableWorkPanels() {
     GroupBox1->setEnabled(true);
     GroupBox2->setEnabled(true);
     GroupBox5->setEnabled(true);
+    // The window grows by the command line once, when it appears; a later handshake finds it
+    // shown already.
+    const bool grows = CommandPromptEnabled && GroupBox3->isHidden();
     GroupBox3->setVisible(CommandPromptEnabled);
     GroupBox3->setEnabled(CommandPromptEnabled);
-    if (GroupBox3->isEnabled())
-        SetOuterGeometry(Left(), Top(), Width(), Height() + GroupBox3->height());
+    if (grows) SetOuterGeometry(Left(), Top(), Width(), Height() + GroupBox3->height());
     repaint();
     // A fixed pause before the remote panel is read; the window is not served meanwhile.
     std::this_thread::sleep_for(std::chrono::milliseconds(kWorkPanelsSettleMs));

@@ -8,6 +8,16 @@ bool SettingsKey::Exists() {
     return platform::Registry().KeyExists(RegistryKeyPath);
 }
 
+std::string SettingsKey::Damage() {
+    platform::Registry registry;
+    registry.KeyExists(RegistryKeyPath);
+    return registry.ErrorText();
+}
+
+std::string SettingsKey::FilePath() {
+    return platform::Registry().HivePath();
+}
+
 std::optional<SettingsKey> SettingsKey::Open(bool create, SettingsErrorFn onError) {
     auto key = platform::Registry().OpenKey(RegistryKeyPath, create);
     if (!key) return std::nullopt;

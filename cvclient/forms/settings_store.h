@@ -20,6 +20,11 @@ using SettingsErrorFn = std::function<void(const std::string& text)>;
 class SettingsKey {
   public:
     static bool Exists();
+    // Why the settings file could not be read completely (damaged, or unreadable); empty when
+    // it is sound or missing.
+    static std::string Damage();
+    // The settings file's path.
+    static std::string FilePath();
     // Opens the key with full access; with create, a missing key is created. Nothing when the
     // key cannot be opened (or created).
     static std::optional<SettingsKey> Open(bool create, SettingsErrorFn onError = {});

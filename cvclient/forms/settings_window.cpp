@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/main_window.h"
@@ -20,6 +21,10 @@ namespace {
 
 const QString kNoPort = QStringLiteral("Нету порта");
 const QString kSaveFailed = QStringLiteral("Ошибка сохранения настроек!");
+constexpr int kPortDigitAt = 3;  // "COM3": only the character after "COM" is read
+constexpr int kKeyFieldLeft = 160;
+constexpr int kKeyFieldRight = 269;
+constexpr int kCaptionGap = 6;
 
 QStringList PlatformPorts() {
     QStringList names;
@@ -111,7 +116,7 @@ void TPs::CreatePortGroup() {
 
     // Only the user's choices and typing count as changes, not the program's own settings.
     connect(cbPort, &QComboBox::activated, this, &TPs::cbPortChange);
-    connect(cbPort->lineEdit(), &QLineEdit::textEdited, this, &TPs::cbPortChange);
+    connect(cbPort->lineEdit(), &QLineEdit::textEdited, this, &TPs::cbPortEdited);
     connect(cbBaud, &QComboBox::activated, this, &TPs::cbBaudChange);
     connect(cbBaud->lineEdit(), &QLineEdit::textEdited, this, &TPs::cbBaudChange);
     connect(bbOpen, &QPushButton::clicked, this, &TPs::bbOpenClick);
@@ -161,18 +166,25 @@ void TPs::CreateFlashGroup() {
                   QStringLiteral("Укажите путь и имя утилиты, которая  обслуживает Flash-диск "
                                  "(например A:\\fdtool.exe)"));
     eUtil->setGeometry(12, 66, 257, 22);
-    Caption(GroupBox3, QStringLiteral("Ключи установки защиты"), 12, 100);
+    const QLabel* protectCaption =
+        Caption(GroupBox3, QStringLiteral("Ключи установки защиты"), 12, 100);
     eProtect = Named(
         new QLineEdit(GroupBox3), "eProtect",
         QStringLiteral("Укажите ключи программы, необходимые для установки защиты на Flash-диск "
                        "(например PROTECT)"));
-    eProtect->setGeometry(160, 96, 109, 22);
-    Caption(GroupBox3, QStringLiteral("Ключи снятия защиты"), 12, 128);
+    const QLabel* unprotectCaption =
+        Caption(GroupBox3, QStringLiteral("Ключи снятия защиты"), 12, 128);
     eUnprotect =
         Named(new QLineEdit(GroupBox3), "eUnprotect",
               QStringLiteral("Укажите ключи программы, необходимые для снятия защиты с Flash-диска "
                              "(например UNPROTECT) "));
-    eUnprotect->setGeometry(160, 124, 109, 22);
+    // The fields start after the longer caption (in a wider font than the designed one too) and
+    // keep their right edge.
+    const int left = std::max(kKeyFieldLeft, std::max(protectCaption->geometry().right(),
+                                                      unprotectCaption->geometry().right()) +
+                                                 kCaptionGap);
+    eProtect->setGeometry(left, 96, kKeyFieldRight - left, 22);
+    eUnprotect->setGeometry(left, 124, kKeyFieldRight - left, 22);
 }
 
 void TPs::CreateButtons() {
@@ -327,7 +339,8 @@ std::optional<uint8_t> TPs::SelectedPortNumber() {
     if (!PortsPresent) return 0;
     // Only the digit after "COM" is read: COM10 gives 1.
     const QString text = cbPort->currentText();
-    const auto n = NumberOrError(text.size() >= 4 ? QString(text[3]) : QString());
+    const auto n =
+        NumberOrError(text.size() > kPortDigitAt ? QString(text[kPortDigitAt]) : QString());
     if (!n) return std::nullopt;
     return uint8_t(*n);
 }
@@ -344,6 +357,12 @@ void TPs::cbPortChange() {
     if (!n) return;
     main_.Port().PortNumber = *n;
     main_.ReopenPort();
+}
+
+void TPs::cbPortEdited(const QString& text) {
+    // Until the digit after "COM" is typed there is no number to take, nor an error to show.
+    if (text.size() < kPortDigitAt + 1) return;
+    cbPortChange();
 }
 
 void TPs::cbBaudChange() {
@@ -389,9 +408,16 @@ void TPs::bbUpdateClick() {
 }
 
 void TPs::CloseWindow() {
-    ReleaseBackdrop(Backdrop);
     close();
-    if (!main_.IsWindowsNT) main_.show();
+}
+
+void TPs::closeEvent(QCloseEvent* event) {
+    // By its buttons or by the window manager: outside the NT family the main window was hidden
+    // for it and comes back.
+    const bool shown = isVisible();
+    ReleaseBackdrop(Backdrop);
+    QDialog::closeEvent(event);
+    if (shown && !main_.IsWindowsNT) main_.show();
 }
 
 void TPs::bOKClick() {

@@ -43,6 +43,8 @@ class TPs : public QDialog {
     std::optional<int32_t> TimeoutFieldValue();
 
     void cbPortChange();
+    // Typing in the port box: acted on once the text reaches the port's digit.
+    void cbPortEdited(const QString& text);
     void cbBaudChange();
     void bbOpenClick();
     void bbEchoClick();
@@ -84,6 +86,7 @@ class TPs : public QDialog {
     QPushButton* bCancel = nullptr;
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:

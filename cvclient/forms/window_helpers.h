@@ -25,6 +25,10 @@ class BackdropPicture : public QLabel {
 // Frees a child window's backdrop, if it has one.
 void ReleaseBackdrop(BackdropPicture*& backdrop);
 
+// A window's outer rectangle made to fit the available area: no larger than it, and moved
+// inside it as little as needed.
+QRect FitOnScreen(const QRect& frame, const QRect& available);
+
 // Installed on the application: a tool tip is shown only when the main window allows it.
 class HintSwitch : public QObject {
     Q_OBJECT

@@ -42,7 +42,11 @@ void ErrorReporter::LogDetail(const std::string& text) {
 }
 
 std::string ErrorReporter::ReportError(int code) {
-    const std::string text = FormatReport(code);
+    return ReportText(ResultText(code));
+}
+
+std::string ErrorReporter::ReportText(const std::string& message) {
+    const std::string text = Stamped(message);
     if (sink_) {
         sink_->AppendLog(text);
         sink_->ShowStatus(text);

@@ -20,14 +20,14 @@ ClockTime Now();
 
 // Where reports go. The log is appended first, then the status text is replaced.
 class ReportSink {
-public:
+  public:
     virtual ~ReportSink() = default;
     virtual void AppendLog(const std::string& text) = 0;
     virtual void ShowStatus(const std::string& text) = 0;
 };
 
 class ErrorReporter {
-public:
+  public:
     using ClockFn = std::function<ClockTime()>;
     explicit ErrorReporter(ReportSink* sink = nullptr, ClockFn clock = {});
 
@@ -37,6 +37,8 @@ public:
     // A time-stamped line for the log alone, for the detail behind a code just reported.
     void LogDetail(const std::string& text);
     std::string FormatReport(int code) const;
+    // The same for a message of the client's own that has no code.
+    std::string ReportText(const std::string& message);
 
 private:
     std::string Stamped(const std::string& text) const;

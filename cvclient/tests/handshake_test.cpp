@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -70,12 +71,17 @@ class HandshakeTest : public QObject {
 
 void HandshakeTest::cancelWhileWaitingForTheVersion_data() {
     QTest::addColumn<bool>("ntFamily");
-    QTest::newRow("timer-driven") << true;
-    QTest::newRow("blocking") << false;
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::newRow("timer-driven") << true << false;
+    QTest::newRow("blocking") << false << false;
+    // Alt+F4 or the title bar's close button act as "Отмена".
+    QTest::newRow("timer-driven, closed") << true << true;
+    QTest::newRow("blocking, closed") << false << true;
 }
 
 void HandshakeTest::cancelWhileWaitingForTheVersion() {
     QFETCH(bool, ntFamily);
+    QFETCH(bool, byWindowManager);
     TestEnvironment env(ntFamily);
     PtyLine line(1);
     const auto forms = CreateForms();
@@ -95,7 +101,10 @@ void HandshakeTest::cancelWhileWaitingForTheVersion() {
         const int before = m.BackdropCount;
         m.BitBtn2->click();
         backdropsWhileWaiting = m.BackdropCount - before;
-        m.HS->BitBtn1->click();
+        if (byWindowManager)
+            m.HS->windowHandle()->close();
+        else
+            m.HS->BitBtn1->click();
     });
     user.start();
 
@@ -113,6 +122,9 @@ void HandshakeTest::cancelWhileWaitingForTheVersion() {
     QVERIFY(!m.ComTim->isActive());
     QVERIFY(!m.HS->Timer1->isActive());
     QCOMPARE(m.StatusText(), QStringLiteral("Ожидаем соединения с сервером..."));
+    // The main window's buttons act again: "Открыть порт" closes the open port.
+    m.BitBtn1->click();
+    QVERIFY(!m.PortOpen());
 }
 
 QTEST_MAIN(HandshakeTest)

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/window_helpers.h"
@@ -66,6 +67,11 @@ class MainWindowTest : public QObject {
     void hintsFollowTheCheckBox();
     void aboutWindowAndErrorLog();
     void aboutRollsUpOutsideNtFamily();
+    void childWindowsClosedByTheWindowManager_data();
+    void childWindowsClosedByTheWindowManager();
+    void commandLineGrowsTheWindowOnce();
+    void restoredGeometryIsBroughtOnScreen_data();
+    void restoredGeometryIsBroughtOnScreen();
     void startUpErrorIsNotLogged();
     void namePromptLengthRule_data();
     void namePromptLengthRule();
@@ -447,6 +453,101 @@ void MainWindowTest::aboutRollsUpOutsideNtFamily() {
     expected.push_back(206);
     QCOMPARE(heights, expected);
     QVERIFY(m.isVisible());
+}
+
+void MainWindowTest::childWindowsClosedByTheWindowManager_data() {
+    QTest::addColumn<bool>("ntFamily");
+    QTest::addColumn<QString>("window");
+    for (const bool nt : {false, true}) {
+        const char* family = nt ? "NT" : "9x";
+        QTest::addRow("settings, %s", family) << nt << QStringLiteral("Ps");
+        QTest::addRow("About, %s", family) << nt << QStringLiteral("FAbout");
+    }
+}
+
+void MainWindowTest::childWindowsClosedByTheWindowManager() {
+    QFETCH(bool, ntFamily);
+    QFETCH(QString, window);
+    TestEnvironment env(ntFamily);
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    const bool settings = window == QStringLiteral("Ps");
+    QWidget* child = settings ? static_cast<QWidget*>(m.Ps) : m.FAbout;
+    if (settings)
+        m.N3Click();
+    else
+        m.O1Click();
+    QVERIFY(QTest::qWaitForWindowExposed(child));
+    QCOMPARE(m.isVisible(), ntFamily);
+    // Alt+F4 or the title bar's close button: the window system asks the window to close.
+    QVERIFY(child->windowHandle()->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!child->isVisible(), 5000);
+    QVERIFY(m.isVisible());
+    QVERIFY(!(settings ? m.Ps->Backdrop : m.FAbout->Backdrop));
+    // And it opens again as before.
+    if (settings)
+        m.N3Click();
+    else
+        m.O1Click();
+    QVERIFY(QTest::qWaitForWindowExposed(child));
+    QCOMPARE(m.isVisible(), ntFamily);
+}
+
+void MainWindowTest::commandLineGrowsTheWindowOnce() {
+    TestEnvironment env;
+    env.Store("CommandPromptEnable", Dword(1));
+    int designed = 0;
+    int box = 0;
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        designed = m.Height();
+        box = m.GroupBox3->height();
+        // What every completed handshake does.
+        m.EnableWorkPanels();
+        QCOMPARE(m.Height(), designed + box);
+        m.EnableWorkPanels();
+        QCOMPARE(m.Height(), designed + box);
+        m.close();
+    }
+    // Stored without the command line, which the next start shows only after its handshake.
+    QVERIFY(env.Stored("ClientHeight") == Dword(uint32_t(designed)));
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    QCOMPARE(m.Height(), designed);
+    m.EnableWorkPanels();
+    QCOMPARE(m.Height(), designed + box);
+}
+
+void MainWindowTest::restoredGeometryIsBroughtOnScreen_data() {
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("shown");
+    // The test screen is 1024 x 768 with all of it available.
+    QTest::newRow("on the screen") << QRect(100, 50, 800, 600) << QRect(100, 50, 800, 600);
+    QTest::newRow("minimised far away") << QRect(-32000, -32000, 800, 600) << QRect(0, 0, 800, 600);
+    QTest::newRow("past the right and bottom edges")
+        << QRect(900, 700, 800, 600) << QRect(224, 168, 800, 600);
+    QTest::newRow("larger than the screen") << QRect(-5, 10, 3000, 2000) << QRect(0, 0, 1024, 768);
+}
+
+void MainWindowTest::restoredGeometryIsBroughtOnScreen() {
+    QFETCH(QRect, stored);
+    QFETCH(QRect, shown);
+    TestEnvironment env;
+    {
+        const auto forms = CreateForms();  // makes the key
+    }
+    env.Store("ClientPosLeft", Dword(uint32_t(stored.left())));
+    env.Store("ClientPosTop", Dword(uint32_t(stored.top())));
+    env.Store("ClientWidth", Dword(uint32_t(stored.width())));
+    env.Store("ClientHeight", Dword(uint32_t(stored.height())));
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    QCOMPARE(QRect(m.Left(), m.Top(), m.Width(), m.Height()), shown);
 }
 
 void MainWindowTest::startUpErrorIsNotLogged() {

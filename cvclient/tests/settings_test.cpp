@@ -1,13 +1,18 @@
 // The settings store and the settings window: first start, reading with values missing or of
 // the wrong type, the order of writes, the exit sequence and the start counter, the reset, the
 // port search, the speed box's time-outs and the window's buttons.
+#include <sys/resource.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -74,6 +79,10 @@ class SettingsTest : public QObject {
     void settingsWindowButtons();
     void okAndCancel();
     void unwritableRegistry();
+    void damagedFileIsToldOnce();
+    void resetThatCannotWriteSaysSo();
+    void keyFieldsLeaveTheirCaptionsWhole();
+    void typingAPortName();
 };
 
 void SettingsTest::firstStartCreatesTheKey() {
@@ -512,6 +521,99 @@ void SettingsTest::unwritableRegistry() {
     QCOMPARE(env.Dialogs.Messages.size(), 2);
     QCOMPARE(env.Dialogs.Messages.last(), QStringLiteral("Ошибка сохранения настроек!"));
     QVERIFY(!m.Ps->SaveStartCount());
+}
+
+void SettingsTest::damagedFileIsToldOnce() {
+    TestEnvironment env;
+    env.SetPorts({QStringLiteral("COM1"), QStringLiteral("COM2")});
+    env.Store("Comport", Text("COM2"));
+    QFile hive(env.RegistryPath());
+    QVERIFY(hive.open(QIODevice::Append));
+    hive.write("???\n\"Timeout\"=\"291\"\n");
+    hive.close();
+    const QString notice = QStringLiteral("Файл настроек повреждён");
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(m.StatusText().contains(notice));
+        QVERIFY(m.StatusText().contains(env.RegistryPath() + QStringLiteral(".bad")));
+        QCOMPARE(m.FAbout->ComboBox1->count(), 1);
+        QVERIFY(m.FAbout->ComboBox1->itemText(0).contains(notice));
+        // What could be read is used, after the damage too.
+        QCOMPARE(m.Ps->eTimeout->text(), QStringLiteral("291"));
+        QVERIFY(ShowMain(*forms));
+        m.Ps->bOK->click();
+        QCOMPARE(m.FAbout->ComboBox1->count(), 1);
+        m.close();
+    }
+    QVERIFY(QFile::exists(env.RegistryPath() + QStringLiteral(".bad")));
+    // The file was written whole since: the next start says nothing.
+    const auto forms = CreateForms();
+    QVERIFY(!forms->Form1->StatusText().contains(notice));
+    QCOMPARE(forms->Form1->FAbout->ComboBox1->count(), 0);
+}
+
+void SettingsTest::resetThatCannotWriteSaysSo() {
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    m.close();  // stores the geometry that a reset deletes
+    QVERIFY(env.Stored("ClientWidth"));
+    QVERIFY(ShowMain(*forms));
+    // No file of more than a few bytes can be written now (whoever runs the test).
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 16;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &tiny) == 0);
+    m.N11Click();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    QCOMPARE(env.Dialogs.Messages, QStringList({QStringLiteral("Ошибка сброса настроек!")}));
+    QVERIFY(!m.SettingsReset);
+    QVERIFY(m.isVisible());
+    QVERIFY(env.Stored("ClientWidth"));
+}
+
+void SettingsTest::keyFieldsLeaveTheirCaptionsWhole() {
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    TPs& ps = *forms->Form1->Ps;
+    const std::pair<QString, QLineEdit*> pairs[] = {
+        {QStringLiteral("Ключи установки защиты"), ps.eProtect},
+        {QStringLiteral("Ключи снятия защиты"), ps.eUnprotect},
+    };
+    for (const auto& [caption, field] : pairs) {
+        const QLabel* label = nullptr;
+        for (const QLabel* l : ps.GroupBox3->findChildren<QLabel*>())
+            if (l->text() == caption) label = l;
+        QVERIFY2(label, qPrintable(caption));
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(caption));
+        QVERIFY2(!label->geometry().intersects(field->geometry()), qPrintable(caption));
+        // The field stays inside its group and wide enough to type in.
+        QVERIFY(ps.GroupBox3->rect().contains(field->geometry()));
+        QVERIFY(field->width() >= 60);
+    }
+}
+
+void SettingsTest::typingAPortName() {
+    TestEnvironment env;
+    env.SetPorts({QStringLiteral("COM1"), QStringLiteral("COM2")});
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    m.N3Click();
+    QVERIFY(QTest::qWaitForWindowExposed(m.Ps));
+    m.Ps->cbPort->lineEdit()->clear();
+    QTest::keyClicks(m.Ps->cbPort->lineEdit(), QStringLiteral("COM2"));
+    QCOMPARE(env.Dialogs.Errors, QStringList());
+    QCOMPARE(int(m.Port().PortNumber), 2);
+    // A name whose fourth character is no digit is still an error, showing that character.
+    m.Ps->cbPort->lineEdit()->clear();
+    QTest::keyClicks(m.Ps->cbPort->lineEdit(), QStringLiteral("COMy"));
+    QCOMPARE(env.Dialogs.Errors, QStringList({QStringLiteral("'y' - неверное целое число")}));
 }
 
 QTEST_MAIN(SettingsTest)

@@ -297,6 +297,28 @@ TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
     EXPECT_FALSE(fs::exists(server.Drive('C') / "BIG.BIN"));
 }
 
+TEST_F(CvctlE2E, CtrlCEndsATraceAndLeavesTheLineReady) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    WriteFile(server.Drive('C') / "F.TXT", "f");
+    WriteFile(server.Drive('C') / "LOOP.SH",
+              "#!/bin/sh\necho $$ > LOOP.PID\nwhile true; do echo tick; sleep 0.1; done\n");
+    fs::permissions(server.Drive('C') / "LOOP.SH", fs::perms::owner_all);
+    Go({"drive", "C"});
+    const Outcome r = Go({"trace", "LOOP.SH"}, "",
+                         [&] { return ReadFile(server.Drive('C') / "LOOP.PID").size() > 1; });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("trace: interrupted"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("did not answer"), std::string::npos) << r.err;
+    // The program has ended on the server (gone, or a zombie of a parent that does not reap),
+    // and the next cvctl is served at once.
+    EXPECT_TRUE(corvane::testing::WaitFor(
+        [&] { return corvane::testing::ProcessEnded(server.Drive('C') / "LOOP.PID"); }, 5000))
+        << server.LogText();
+    const Outcome next = Go({"ls"});
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_NE(next.out.find("F.TXT\t1\n"), std::string::npos) << next.out;
+}
+
 TEST_F(CvctlE2E, HandshakeIsBounded) {
     // A line on which nobody offers the handshake: cvctl gives up in time.
     int master = -1, slave = -1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -84,6 +85,143 @@ std::string ReadConsole(ServerSession& s, int quietMs, int maxMs) {
         }
     }
     return got;
+}
+
+// What the console window shows of a trace: it polls every 40 ms with one read of up to 1024
+// bytes, until a poll is exactly "+++".
+struct ConsoleRun {
+    std::string text;
+    bool ended = false;
+};
+ConsoleRun WatchConsole(ServerSession& s, int maxMs) {
+    ConsoleRun run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (!run.ended && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        const std::string chunk = s.ReadRaw(1024);
+        run.ended = chunk == "+++";
+        if (!run.ended) run.text += chunk;
+    }
+    return run;
+}
+
+// Starts a trace of name and checks the request's answer.
+void StartTrace(ServerSession& s, const std::string& name) {
+    ASSERT_EQ(s.Send(10, 28, name), 0);
+    ASSERT_EQ(s.Receive(10, 28).status, 0);
+}
+
+// The speeds and read time-outs that the settings window proposes, and a program that prints a
+// lot at the highest. The output lasts longer on the line than the server's quiet gap.
+struct LineCase {
+    const char* name;
+    uint32_t baud;
+    int32_t timeoutMs;
+    size_t bytes;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TraceOverLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TraceOverLine, EndsOnceTheOutputHasLeftTheLine) {
+    const LineCase& c = GetParam();
+    const std::string baud = std::to_string(c.baud);
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(
+        s, ServerSetup().Linesim({"--baud", baud}).Args({"--baud", baud}).Timeout(c.timeoutMs)));
+    std::string text, shown;
+    for (size_t i = 0; text.size() < c.bytes; ++i) {
+        const std::string line = std::to_string(100000 + i) + std::string(56, char('a' + i % 26));
+        text += line + "\n";
+        shown += line + "\r\n";
+    }
+    WriteFile(s.Drive('C') / "DATA.TXT", text);
+    WriteScript(s.Drive('C') / "LOTS.SH", "cat DATA.TXT\n");
+    ASSERT_NO_FATAL_FAILURE(StartTrace(s, "LOTS.SH"));
+    const ConsoleRun run = WatchConsole(s, 30000);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.text.size(), shown.size());
+    EXPECT_TRUE(run.text == shown);
+    // Frames again after the pause that follows the marker.
+    ASSERT_TRUE(WaitFor([&] { return LogHas(s, "TRACE DONE"); }, 10000));
+    EXPECT_EQ(s.Exchange(5, 5, "").data, "C");
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, TraceOverLine,
+                         ::testing::Values(LineCase{"B9600", 9600, 400, 1500},
+                                           LineCase{"B19200", 19200, 200, 3000},
+                                           LineCase{"B38400", 38400, 100, 6000},
+                                           LineCase{"B57600", 57600, 100, 9000},
+                                           LineCase{"B115200", 115200, 100, 18000},
+                                           LineCase{"LotsAt115200", 115200, 100, 45000}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST(ServerTrace, ProgramsOwnPlusSignsDoNotEndTheConsole) {
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(s, ServerSetup().Timeout(100)));
+    struct Case {
+        const char* script;
+        const char* shown;
+    };
+    // Each program first waits for the console to settle, so that its output is relayed as
+    // it comes.
+    const Case cases[] = {
+        // On a line of its own, its line end written a moment later.
+        {"sleep 2; printf '+++'; sleep 0.3; echo; echo after\n", "+++\r\nafter\r\n"},
+        // Followed by a pause longer than a poll and a read.
+        {"sleep 2; echo x; printf '+++'; sleep 1.5; echo after\n", "x\r\n+++after\r\n"},
+    };
+    size_t traces = 0;
+    for (const Case& c : cases) {
+        WriteScript(s.Drive('C') / "PLUS.SH", c.script);
+        ASSERT_NO_FATAL_FAILURE(StartTrace(s, "PLUS.SH"));
+        const ConsoleRun run = WatchConsole(s, 20000);
+        EXPECT_TRUE(run.ended) << c.script;
+        EXPECT_EQ(run.text, c.shown) << c.script;
+        ++traces;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto log = s.Log();
+                return size_t(std::count_if(log.begin(), log.end(), [](const LogLine& l) {
+                           return l.kind == "TRACE" && l.rest == "DONE";
+                       })) == traces;
+            },
+            10000));
+    }
+}
+
+TEST(ServerTrace, BackspaceErasesAWholeCyrillicLetter) {
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(s, ServerSetup().Timeout(100)));
+    WriteScript(s.Drive('C') / "ASK.SH", "read line\necho \"got $line\"\n");
+    ASSERT_NO_FATAL_FAILURE(StartTrace(s, "ASK.SH"));
+    ASSERT_EQ(s.WriteRaw(ToWin1251("Боб") + "\b" + "x\r"), 0);
+    const ConsoleRun run = WatchConsole(s, 10000);
+    EXPECT_TRUE(run.ended);
+    EXPECT_NE(Dos2Win(run.text).find("got Боx\r\n"), std::string::npos) << Dos2Win(run.text);
+}
+
+TEST(ServerTrace, BackgroundChildrenEndWithTheTraceAndWithTheServer) {
+    ServerSession s;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(s, ServerSetup().Timeout(100)));
+    // A child that ignores the hang-up of the console, left running by the program.
+    const std::string child = "( trap '' HUP; while true; do sleep 0.1; done ) &\necho $! > ";
+    WriteScript(s.Drive('C') / "LEAVE.SH", child + "LEAVE.PID\necho started\n");
+    ASSERT_NO_FATAL_FAILURE(StartTrace(s, "LEAVE.SH"));
+    EXPECT_TRUE(WatchConsole(s, 10000).ended);
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(s.Drive('C') / "LEAVE.PID"); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return LogHas(s, "TRACE DONE"); }, 10000));
+
+    // A program still running when the server is stopped.
+    WriteScript(s.Drive('C') / "STAY.SH", child + "STAY.PID\nwhile true; do sleep 0.1; done\n");
+    ASSERT_NO_FATAL_FAILURE(StartTrace(s, "STAY.SH"));
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(s.Drive('C') / "STAY.PID").empty(); }, 10000));
+    EXPECT_FALSE(ProcessEnded(s.Drive('C') / "STAY.PID"));
+    s.Server().Stop();
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(s.Drive('C') / "STAY.PID"); }, 5000));
 }
 
 TEST(ServerTrace, RelaysTheConsoleAndEndsWithPlusPlusPlus) {

@@ -81,6 +81,15 @@ std::string LastLog(const ServerSession& s) {
                        : log.back().kind + (log.back().rest.empty() ? "" : " " + log.back().rest);
 }
 
+bool ProcessEnded(const std::filesystem::path& pidFile) {
+    const std::string pid = ReadFile(pidFile);
+    if (pid.empty()) return false;
+    const std::string line = ReadFile("/proc/" + pid.substr(0, pid.find('\n')) + "/stat");
+    const size_t close = line.rfind(')');
+    return line.empty() ||
+           (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z');
+}
+
 bool LogHas(const ServerSession& s, const std::string& line) {
     for (const LogLine& l : s.Log())
         if (l.kind + " " + l.rest == line) return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,10 @@ bool WaitFor(Pred pred, int timeoutMs) {
     }
     return true;
 }
+
+// Whether the process whose number a program wrote into pidFile has ended: gone, or a zombie
+// that nobody reaps. False while the file is still empty.
+bool ProcessEnded(const std::filesystem::path& pidFile);
 
 // The last line of the log without its time ("LINE DOWN"), or "".
 std::string LastLog(const ServerSession& s);
