@@ -3,8 +3,6 @@
 // poll() on the keyboard and the socket together, so an idle talk costs no processor time.
 #pragma once
 
-#include <unistd.h>
-
 #include <functional>
 
 #include "platform/console/console_keys.h"
@@ -15,8 +13,8 @@ namespace corvane::talk {
 
 // Standard input as the talk keyboard: raw and silent while the object lives.
 struct TalkKeyboard {
-    platform::RawConsole raw{STDIN_FILENO};
-    platform::ConsoleKeys keys{STDIN_FILENO};
+    platform::RawConsole raw{platform::kStandardInput};
+    platform::ConsoleKeys keys{platform::kStandardInput};
 };
 
 enum class TalkEnd {

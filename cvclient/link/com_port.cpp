@@ -1,7 +1,5 @@
 #include "cvclient/link/com_port.h"
 
-#include <sys/ioctl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -116,10 +114,6 @@ int ComPort::ComEchoTest() {
     return std::strcmp(back, kEcho) == 0 ? rc::kOk : rc::kEchoFailed;
 }
 
-uint32_t ComPort::RxQueued() const {
-    int n = 0;
-    if (!device_.IsOpen() || ioctl(device_.Fd(), FIONREAD, &n) != 0) return 0;
-    return uint32_t(n);
-}
+uint32_t ComPort::RxQueued() const { return uint32_t(device_.RxQueued()); }
 
 }  // namespace corvane::link

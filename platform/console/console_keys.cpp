@@ -1,6 +1,7 @@
 #include "platform/console/console_keys.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>

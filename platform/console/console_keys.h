@@ -3,8 +3,6 @@
 // Works on any readable descriptor; put a terminal into raw mode first (RawConsole).
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -12,12 +10,15 @@
 
 namespace corvane::platform {
 
+// The descriptor of standard input, named here so the interface needs no system header.
+inline constexpr int kStandardInput = 0;
+
 class ConsoleKeys {
 public:
     // How long the rest of an escape sequence may take before a 27 counts as the Esc key.
     static constexpr int kDefaultEscWaitMs = 50;
 
-    explicit ConsoleKeys(int fd = STDIN_FILENO, int escWaitMs = kDefaultEscWaitMs);
+    explicit ConsoleKeys(int fd = kStandardInput, int escWaitMs = kDefaultEscWaitMs);
 
     // The descriptor to poll() together with others; readable means KeyWaiting() is worth a look.
     int Fd() const { return fd_; }

@@ -1,9 +1,8 @@
 // Raw, silent keyboard input on a terminal for the lifetime of the object: no echo, no line
 // buffering, Enter arrives as 13, output processing stays on. The saved settings come back
-// on every way out: destruction, exit(), and the signals that end a program.
+// on every way out: destruction, exit(), and the signals that end a program. The terminal
+// interface stays in the backend file the build picks (raw_console_termios.cpp).
 #pragma once
-
-#include <termios.h>
 
 namespace corvane::platform {
 
@@ -22,9 +21,6 @@ public:
 
     // True while the terminal is in raw mode because of this object.
     bool Active() const { return active_; }
-
-    // The settings that raw mode applies to a terminal whose settings were saved.
-    static termios RawSettings(const termios& saved, RawConsoleOptions options);
 
 private:
     bool active_ = false;

@@ -1,12 +1,12 @@
-// A serial line over termios: 8N1-style raw settings, no flow control, DTR/RTS dropped,
-// reads with a total time-out measured from the call, purges, RAII restore on close.
+// A serial line: 8N1-style raw settings, no flow control, DTR/RTS dropped, reads with a total
+// time-out measured from the call, purges, RAII restore on close. The system's terminal
+// interface stays in the backend file the build picks (serial_device_termios.cpp).
 #pragma once
-
-#include <termios.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace corvane::platform {
@@ -20,7 +20,7 @@ struct LineFormat {
 
 class SerialDevice {
 public:
-    SerialDevice() = default;
+    SerialDevice();
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
     SerialDevice& operator=(const SerialDevice&) = delete;
@@ -51,15 +51,19 @@ public:
 
     void PurgeRx();
     void PurgeTx();
+    // Bytes received and not yet read; 0 when closed or when the device cannot tell.
+    size_t RxQueued() const;
 
     static bool IsSupportedBaud(uint32_t baud);
 
 private:
+    // The line settings found at open, put back on close; the backend defines them.
+    struct SavedSettings;
+
     int fd_ = -1;
-    bool restore_ = false;
-    termios saved_{};
     std::string errorText_;
     int errorNumber_ = 0;
+    std::unique_ptr<SavedSettings> saved_;
 };
 
 // Applies raw settings with the format to fd; returns false when the terminal refused them.

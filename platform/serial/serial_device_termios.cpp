@@ -5,12 +5,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <termios.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace corvane::platform {
+
+struct SerialDevice::SavedSettings {
+    termios settings{};
+};
+
 namespace {
 
 speed_t SpeedConstant(uint32_t baud) {
@@ -71,6 +79,8 @@ bool ApplyLineFormat(int fd, const LineFormat& format) {
 
 bool SerialDevice::IsSupportedBaud(uint32_t baud) { return SpeedConstant(baud) != B0; }
 
+SerialDevice::SerialDevice() = default;
+
 SerialDevice::~SerialDevice() { Close(); }
 
 bool SerialDevice::Open(const std::string& path, const LineFormat& format) {
@@ -94,7 +104,8 @@ bool SerialDevice::Open(const std::string& path, const LineFormat& format) {
         ::close(fd);
         return false;
     }
-    restore_ = tcgetattr(fd, &saved_) == 0;
+    auto saved = std::make_unique<SavedSettings>();
+    if (tcgetattr(fd, &saved->settings) == 0) saved_ = std::move(saved);
     fd_ = fd;
     ApplyLineFormat(fd, format);
     // Pseudo-terminals have no modem lines; the failure is expected there.
@@ -114,11 +125,11 @@ void SerialDevice::Adopt(int fd) {
 
 void SerialDevice::Close() {
     if (fd_ < 0) return;
-    if (restore_) tcsetattr(fd_, TCSANOW, &saved_);
+    if (saved_) tcsetattr(fd_, TCSANOW, &saved_->settings);
     ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
-    restore_ = false;
+    saved_.reset();
 }
 
 size_t SerialDevice::Write(const void* bytes, size_t count, int boundMs) {
@@ -197,6 +208,12 @@ void SerialDevice::PurgeRx() {
 
 void SerialDevice::PurgeTx() {
     if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
+}
+
+size_t SerialDevice::RxQueued() const {
+    int n = 0;
+    if (fd_ < 0 || ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return 0;
+    return size_t(n);
 }
 
 }  // namespace corvane::platform

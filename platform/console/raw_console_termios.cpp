@@ -1,5 +1,6 @@
 #include "platform/console/raw_console.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -58,9 +59,8 @@ void RegisterExitHook() {
     (void)registered;
 }
 
-}  // namespace
-
-termios RawConsole::RawSettings(const termios& saved, RawConsoleOptions options) {
+// The settings that raw mode applies to a terminal whose settings were saved.
+termios RawSettings(const termios& saved, RawConsoleOptions options) {
     termios t = saved;
     t.c_iflag &= ~tcflag_t(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | INPCK | BRKINT | PARMRK);
     t.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHOE | ECHOK | ECHONL | IEXTEN);
@@ -75,6 +75,8 @@ termios RawConsole::RawSettings(const termios& saved, RawConsoleOptions options)
     t.c_cc[VTIME] = 0;
     return t;
 }
+
+}  // namespace
 
 RawConsole::RawConsole(int fd, RawConsoleOptions options) {
     if (g_rawActive || !isatty(fd)) return;
