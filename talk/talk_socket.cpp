@@ -17,20 +17,6 @@ void ReportFailure(const char* step) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void Socket::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 std::optional<in_addr> ParseIpv4(const char* text) {
     in_addr address{};
     if (inet_aton(text, &address) == 0) return std::nullopt;
@@ -53,20 +39,20 @@ sockaddr_in TalkPortAddress(in_addr address) {
 
 Socket OpenSocket(int type) {
     Socket socket(::socket(AF_INET, type | SOCK_CLOEXEC, 0));
-    if (!socket.IsOpen()) ReportFailure("socket");
+    if (!socket.Valid()) ReportFailure("socket");
     return socket;
 }
 
 bool EnableBroadcast(const Socket& socket) {
     const int on = 1;
-    if (setsockopt(socket.Fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0) return true;
+    if (setsockopt(socket.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0) return true;
     ReportFailure("setsockopt(SO_BROADCAST)");
     return false;
 }
 
 bool BindTalkPort(const Socket& socket) {
     const sockaddr_in any = TalkPortAddress(in_addr{htonl(INADDR_ANY)});
-    if (bind(socket.Fd(), reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0) return true;
+    if (bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) == 0) return true;
     ReportFailure("bind to port 1234");
     return false;
 }

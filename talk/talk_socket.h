@@ -7,27 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/unique_fd.h"
+
 namespace corvane::talk {
 
 inline constexpr uint16_t kTalkPort = 1234;
 
-class Socket {
-public:
-    Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() { Close(); }
-    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    int Fd() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    void Close();
-
-private:
-    int fd_ = -1;
-};
+// An owned socket descriptor.
+using Socket = platform::UniqueFd;
 
 // Dotted-decimal IPv4 text as the socket library's address conversion takes it (no name
 // look-up); nullopt when it is none.

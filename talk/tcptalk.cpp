@@ -57,16 +57,16 @@ void Talk(TalkKeyboard& keyboard, int connection) {
 // Lets a restarted server take the port while the last talk's connection lingers.
 bool AllowPortReuse(const Socket& socket) {
     const int on = 1;
-    if (setsockopt(socket.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0) return true;
+    if (setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0) return true;
     std::fprintf(stderr, "setsockopt(SO_REUSEADDR): %s\n", std::strerror(errno));
     return false;
 }
 
 bool Listen(const Socket& socket) {
     // Non-blocking, so a client that vanished between poll() and accept() cannot stall us.
-    const int flags = fcntl(socket.Fd(), F_GETFL);
-    if (listen(socket.Fd(), 1) == 0 && flags >= 0 &&
-        fcntl(socket.Fd(), F_SETFL, flags | O_NONBLOCK) == 0)
+    const int flags = fcntl(socket.Get(), F_GETFL);
+    if (listen(socket.Get(), 1) == 0 && flags >= 0 &&
+        fcntl(socket.Get(), F_SETFL, flags | O_NONBLOCK) == 0)
         return true;
     std::fprintf(stderr, "listen: %s\n", std::strerror(errno));
     return false;
@@ -74,7 +74,7 @@ bool Listen(const Socket& socket) {
 
 int RunServer() {
     Socket listener = OpenSocket(SOCK_STREAM);
-    if (!listener.IsOpen() || !AllowPortReuse(listener) || !BindTalkPort(listener) ||
+    if (!listener.Valid() || !AllowPortReuse(listener) || !BindTalkPort(listener) ||
         !Listen(listener))
         return 1;
     TalkKeyboard keyboard;
@@ -82,23 +82,23 @@ int RunServer() {
 
     Socket connection;
     sockaddr_in client{};
-    while (!connection.IsOpen()) {
-        const bool incoming = WaitForKeyOrSocket(keyboard.keys, listener.Fd());
+    while (!connection.Valid()) {
+        const bool incoming = WaitForKeyOrSocket(keyboard.keys, listener.Get());
         if (keyboard.keys.KeyWaiting()) {
             Print("Break by user\n");
-            listener.Close();
+            listener.Reset();
             return 0;
         }
         if (!incoming) continue;
         socklen_t length = sizeof client;
         connection = Socket(
-            accept4(listener.Fd(), reinterpret_cast<sockaddr*>(&client), &length, SOCK_CLOEXEC));
+            accept4(listener.Get(), reinterpret_cast<sockaddr*>(&client), &length, SOCK_CLOEXEC));
     }
     Print("Connected with %s:%d\n", AddressText(client.sin_addr).c_str(), kTalkPort);
     Print("Start to talk...\n");
-    Talk(keyboard, connection.Fd());
-    connection.Close();
-    listener.Close();
+    Talk(keyboard, connection.Get());
+    connection.Reset();
+    listener.Reset();
     return 0;
 }
 
@@ -107,13 +107,13 @@ ConnectResult Connect(const Socket& socket, const char* addressText, TalkKeyboar
     const auto address = ParseIpv4(addressText);
     // An address that does not convert cannot be reached, as the socket library reports it.
     if (!address) return {ConnectEnd::Failed, EADDRNOTAVAIL};
-    return ConnectWatchingKeys(socket.Fd(), TalkPortAddress(*address), keyboard.keys,
+    return ConnectWatchingKeys(socket.Get(), TalkPortAddress(*address), keyboard.keys,
                                kConnectBoundMs);
 }
 
 int RunClient(const char* serverAddress) {
     Socket socket = OpenSocket(SOCK_STREAM);
-    if (!socket.IsOpen()) return 1;
+    if (!socket.Valid()) return 1;
     TalkKeyboard keyboard;
     Print("Talk client mode, connecting to %s\n", serverAddress);
     const ConnectResult result = Connect(socket, serverAddress, keyboard);
@@ -126,8 +126,8 @@ int RunClient(const char* serverAddress) {
         return 0;
     }
     Print("Connected to %s:%d\n", serverAddress, kTalkPort);
-    Talk(keyboard, socket.Fd());
-    socket.Close();
+    Talk(keyboard, socket.Get());
+    socket.Reset();
     return 0;
 }
 

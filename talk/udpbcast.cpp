@@ -34,20 +34,20 @@ int main(int argc, char** argv) {
     Print("%s", kUdpBanner);
     if (!StartSocketLibrary()) return 1;
     Socket sender = OpenSocket(SOCK_DGRAM);
-    if (!sender.IsOpen() || !EnableBroadcast(sender)) return 1;
+    if (!sender.Valid() || !EnableBroadcast(sender)) return 1;
     Socket receiver = OpenSocket(SOCK_DGRAM);
-    if (!receiver.IsOpen() || !BindTalkPort(receiver)) return 1;
+    if (!receiver.Valid() || !BindTalkPort(receiver)) return 1;
 
     TalkKeyboard keyboard;
     Print("%s", kUdpStartText);
-    UdpLink link(sender.Fd(), receiver.Fd(), in_addr{htonl(INADDR_BROADCAST)});
+    UdpLink link(sender.Get(), receiver.Get(), in_addr{htonl(INADDR_BROADCAST)});
     const TalkEnd end = RunTalkLoop(keyboard.keys, link, [](const Incoming& in) {
         Print("%c", in.byte);
     });
     Print("%s", kTerminatedText);
     if (end != TalkEnd::OwnEsc) return 1;  // ended from outside: the process end frees the rest
-    sender.Close();
-    receiver.Close();
+    sender.Reset();
+    receiver.Reset();
     StopSocketLibrary();
     return 0;
 }

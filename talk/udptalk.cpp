@@ -36,18 +36,18 @@ int main(int argc, char** argv) {
     }
     if (!StartSocketLibrary()) return 1;
     Socket socket = OpenSocket(SOCK_DGRAM);
-    if (!socket.IsOpen() || !BindTalkPort(socket)) return 1;
+    if (!socket.Valid() || !BindTalkPort(socket)) return 1;
 
     TalkKeyboard keyboard;
     Print("%s", kUdpStartText);
     // A name instead of an address gives no destination: the keys then reach no one.
-    UdpLink link(socket.Fd(), socket.Fd(), ParseIpv4(argv[1]));
+    UdpLink link(socket.Get(), socket.Get(), ParseIpv4(argv[1]));
     const TalkEnd end = RunTalkLoop(keyboard.keys, link, [](const Incoming& in) {
         Print("From %s, %c\n", AddressText(in.from).c_str(), in.byte);
     });
     Print("%s", kTerminatedText);
     if (end != TalkEnd::OwnEsc) return 1;  // ended from outside: the process end frees the rest
-    socket.Close();
+    socket.Reset();
     StopSocketLibrary();
     return 0;
 }

@@ -113,7 +113,7 @@ int CFtpClient::Connect(const std::string& address, uint16_t port) {
     server.sin_port = htons(port);
     if (inet_pton(AF_INET, address.c_str(), &server.sin_addr) == 1)
         ControlSocket = ConnectTcp(server, NextDeadline(), idle_);
-    if (!ControlSocket) {
+    if (!ControlSocket.Valid()) {
         SetMessage("Unable to connect to \"%s\".", address.c_str());
         return kConnectFailed;
     }
@@ -121,8 +121,8 @@ int CFtpClient::Connect(const std::string& address, uint16_t port) {
 }
 
 int CFtpClient::ReadReply() {
-    if (!ControlSocket) return LoseControl("Not connected to the server.");
-    ControlBytes source(ControlSocket.Fd(), NextDeadline(), idle_);
+    if (!ControlSocket.Valid()) return LoseControl("Not connected to the server.");
+    ControlBytes source(ControlSocket.Get(), NextDeadline(), idle_);
     const int code = ReadFtpReply(source, MessageBuffer);
     if (code == kSourceTimedOut) return LoseControl("No reply from the server in time.");
     if (code == kSourceClosed) return LoseControl("Connection closed by the server.");
@@ -149,9 +149,9 @@ bool CFtpClient::FormatCommand(std::string_view head, std::string_view argument)
 }
 
 int CFtpClient::SendCommandBuffer() {
-    if (!ControlSocket) return LoseControl("Not connected to the server.");
+    if (!ControlSocket.Valid()) return LoseControl("Not connected to the server.");
     const std::string_view line(CommandBuffer.data());
-    if (!SendAll(ControlSocket.Fd(), line.data(), line.size(), NextDeadline(), idle_))
+    if (!SendAll(ControlSocket.Get(), line.data(), line.size(), NextDeadline(), idle_))
         return LoseControl("Connection to the server lost.");
     return 0;
 }
@@ -195,8 +195,8 @@ int CFtpClient::Quit() {
 int CFtpClient::SendPort() {
     sockaddr_in local{};
     socklen_t len = sizeof local;
-    if (!ControlSocket ||
-        getsockname(ControlSocket.Fd(), reinterpret_cast<sockaddr*>(&local), &len) != 0)
+    if (!ControlSocket.Valid() ||
+        getsockname(ControlSocket.Get(), reinterpret_cast<sockaddr*>(&local), &len) != 0)
         return LoseControl("Not connected to the server.");
     const uint32_t ip = ntohl(local.sin_addr.s_addr);
     char argument[32];
@@ -208,7 +208,7 @@ int CFtpClient::SendPort() {
 Socket CFtpClient::AcceptDataConnection(Socket& listener) {
     const auto deadline = NextDeadline();
     for (;;) {
-        pollfd fds[2] = {{listener.Fd(), POLLIN, 0}, {ControlSocket.Fd(), POLLIN, 0}};
+        pollfd fds[2] = {{listener.Get(), POLLIN, 0}, {ControlSocket.Get(), POLLIN, 0}};
         const int ready = PollUntil(fds, 2, deadline, idle_);
         if (ready <= 0) {
             // The server neither connected nor answered: its replies can no longer be matched
@@ -217,14 +217,14 @@ Socket CFtpClient::AcceptDataConnection(Socket& listener) {
             return {};
         }
         if (fds[0].revents & POLLIN) {
-            Socket data(accept4(listener.Fd(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (!data) {
+            Socket data(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!data.Valid()) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
                 SetMessage("accept() error");
                 return {};
             }
             // Only the server may fetch the file.
-            if (SamePeerAddress(data.Fd(), ControlSocket.Fd())) return data;
+            if (SamePeerAddress(data.Get(), ControlSocket.Get())) return data;
             continue;
         }
         // The server answered before connecting: its refusal, or the connection ended.
@@ -249,7 +249,7 @@ bool CFtpClient::PutFile(const std::string& localPath, TransferProgress* progres
     // Listen before PORT: a server may connect as soon as it has the address.
     const char* listenError = nullptr;
     Socket listener = ListenTcp(DataPort, listenError);
-    if (!listener) {
+    if (!listener.Valid()) {
         SetMessage("%s", listenError);
         return false;
     }
@@ -258,12 +258,12 @@ bool CFtpClient::PutFile(const std::string& localPath, TransferProgress* progres
     if (Command("STOR ", remoteName) / 100 != 1) return false;
     Socket data = AcceptDataConnection(listener);
     listener.Reset();
-    if (!data) return false;
+    if (!data.Valid()) return false;
 
     uint64_t sent = 0;
     for (;;) {
         const size_t n = std::fread(MessageBuffer.data(), 1, kBlockSize, file.get());
-        if (n > 0 && !SendAll(data.Fd(), MessageBuffer.data(), n, NextDeadline(), idle_))
+        if (n > 0 && !SendAll(data.Get(), MessageBuffer.data(), n, NextDeadline(), idle_))
             return AbortUpload(data, "Upload aborted: the data connection stalled or failed.");
         sent += n;
         if (progress && n > 0) progress->SetProgressPosition(sent);

@@ -63,7 +63,7 @@ class CFtpClient {
     // The wait bound holds for the whole reply, however many lines come before its final one.
     int ReadReply();
     // False once the control connection was closed, lost or given up.
-    bool Connected() const { return static_cast<bool>(ControlSocket); }
+    bool Connected() const { return ControlSocket.Valid(); }
 
     // The zero-terminated text in MessageBuffer.
     std::string_view Message() const;

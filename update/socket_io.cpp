@@ -21,19 +21,6 @@ int RemainingMs(Clock::time_point deadline, bool sliced) {
 
 }  // namespace
 
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        Reset(other.fd_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-void Socket::Reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-}
-
 int PollUntil(pollfd* fds, size_t count, Clock::time_point deadline, const IdleFn& idle) {
     for (;;) {
         const int waitMs = RemainingMs(deadline, static_cast<bool>(idle));
@@ -47,31 +34,31 @@ int PollUntil(pollfd* fds, size_t count, Clock::time_point deadline, const IdleF
 
 Socket ConnectTcp(const sockaddr_in& address, Clock::time_point deadline, const IdleFn& idle) {
     Socket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!s) return {};
-    if (connect(s.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return s;
+    if (!s.Valid()) return {};
+    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return s;
     if (errno != EINPROGRESS) return {};
-    pollfd pfd{s.Fd(), POLLOUT, 0};
+    pollfd pfd{s.Get(), POLLOUT, 0};
     if (PollUntil(&pfd, 1, deadline, idle) <= 0) return {};
     int error = 0;
     socklen_t len = sizeof error;
-    if (getsockopt(s.Fd(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return {};
+    if (getsockopt(s.Get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return {};
     return s;
 }
 
 Socket ListenTcp(uint16_t port, const char*& errorText) {
     Socket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     errorText = "bind() error";
-    if (!s) return {};
+    if (!s.Valid()) return {};
     // The previous upload's connection on this port may still linger in TIME_WAIT.
     const int on = 1;
-    setsockopt(s.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(s.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_ANY);
     any.sin_port = htons(port);
-    if (bind(s.Fd(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return {};
+    if (bind(s.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return {};
     errorText = "listen() error";
-    if (listen(s.Fd(), 1) != 0) return {};
+    if (listen(s.Get(), 1) != 0) return {};
     errorText = nullptr;
     return s;
 }
@@ -94,9 +81,9 @@ bool SendAll(int fd, const char* bytes, size_t count, Clock::time_point deadline
 }
 
 void AbortiveClose(Socket& socket) {
-    if (!socket) return;
+    if (!socket.Valid()) return;
     const linger reset{1, 0};
-    setsockopt(socket.Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    setsockopt(socket.Get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     socket.Reset();
 }
 

@@ -10,28 +10,15 @@
 #include <cstddef>
 #include <functional>
 
+#include "platform/posix/unique_fd.h"
+
 namespace corvane::update {
 
 using Clock = std::chrono::steady_clock;
 using IdleFn = std::function<void()>;
 
-class Socket {
-  public:
-    Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() { Reset(); }
-    Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-
-    int Fd() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void Reset(int fd = -1);
-
-  private:
-    int fd_ = -1;
-};
+// An owned socket descriptor.
+using Socket = platform::UniqueFd;
 
 // Polls until at least one descriptor is ready or the deadline passes. Returns the number of
 // ready descriptors, 0 at the deadline, -1 on a poll error.

@@ -111,7 +111,7 @@ TEST_F(FtpClientTest, NoServerOrNoAddressCannotConnect) {
         CFtpClient client;
         EXPECT_EQ(client.Connect(address, 21), kConnectFailed) << address;
         EXPECT_EQ(client.Message(), "Unable to connect to \"" + std::string(address) + "\".");
-        EXPECT_FALSE(client.ControlSocket);
+        EXPECT_FALSE(client.ControlSocket.Valid());
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(FtpClientTest, ClosedControlConnectionFailsEveryLaterCommandAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Open(client));
     EXPECT_EQ(client.ChangeDir("gone"), kConnectionLost);
     EXPECT_EQ(client.Message(), "421 Connection closed by the server.\r\n");
-    EXPECT_FALSE(client.ControlSocket);
+    EXPECT_FALSE(client.ControlSocket.Valid());
     EXPECT_EQ(client.MakeDir("later"), kConnectionLost);
     WriteFile(Local() / "f.txt", "f");
     EXPECT_FALSE(client.PutFile("f.txt", nullptr));
@@ -202,7 +202,7 @@ TEST_F(FtpClientTest, MissingDataConnectionEndsWithinTheBound) {
     EXPECT_EQ(client.Message(), "421 No data connection from the server in time.\r\n");
     EXPECT_EQ(client.DataPort, kFirstDataPort);
     // The server's replies can no longer be matched to commands: the connection is given up.
-    EXPECT_FALSE(client.ControlSocket);
+    EXPECT_FALSE(client.ControlSocket.Valid());
     EXPECT_EQ(client.MakeDir("later"), kConnectionLost);
     // Only a missing bound would take this long; the bound itself is one second.
     EXPECT_LT(took, std::chrono::seconds(20));
@@ -216,9 +216,9 @@ TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
     address.sin_port = htons(21);
     inet_pton(AF_INET, kLoopback, &address.sin_addr);
     const int on = 1;
-    setsockopt(silent.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ASSERT_EQ(bind(silent.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(silent.Fd(), 1), 0);
+    setsockopt(silent.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ASSERT_EQ(bind(silent.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(silent.Get(), 1), 0);
 
     CFtpClient client;
     client.WaitBoundMs = 500;
@@ -226,7 +226,7 @@ TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
     client.SetIdleHook([&idleCalls] { ++idleCalls; });
     EXPECT_EQ(client.Connect(kLoopback, 21), kConnectionLost);
     EXPECT_EQ(client.Message(), "421 No reply from the server in time.\r\n");
-    EXPECT_FALSE(client.ControlSocket);
+    EXPECT_FALSE(client.ControlSocket.Valid());
     EXPECT_GT(idleCalls, 0);
 }
 
@@ -241,18 +241,18 @@ class ScriptedServer {
         address.sin_port = htons(21);
         inet_pton(AF_INET, kLoopback, &address.sin_addr);
         const int on = 1;
-        setsockopt(listener_.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        ok_ = bind(listener_.Fd(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              listen(listener_.Fd(), 1) == 0;
+        setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        ok_ = bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+              listen(listener_.Get(), 1) == 0;
         if (ok_)
             thread_ = std::thread([this, talk = std::move(talk)] {
-                Socket connection(accept(listener_.Fd(), nullptr, nullptr));
-                if (connection) talk(connection.Fd());
+                Socket connection(accept(listener_.Get(), nullptr, nullptr));
+                if (connection.Valid()) talk(connection.Get());
             });
     }
     ~ScriptedServer() {
         if (thread_.joinable()) {
-            shutdown(listener_.Fd(), SHUT_RDWR);
+            shutdown(listener_.Get(), SHUT_RDWR);
             thread_.join();
         }
     }
