@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/registry/reg_text.h"
-#include "platform/tests/test_files.h"
+#include "testing/test_files.h"
 
 namespace corvane::platform {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/tests/test_files.h"
+#include "testing/test_files.h"
 
 namespace corvane::platform {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/open_file.h"
 #include "platform/shell/spawn.h"
-#include "platform/tests/test_files.h"
+#include "testing/test_files.h"
 
 namespace corvane::platform {
 namespace {

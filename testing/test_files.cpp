@@ -1,4 +1,4 @@
-#include "platform/tests/test_files.h"
+#include "testing/test_files.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <vector>
 
-namespace corvane::platform::testing {
+namespace corvane::testing {
 
 TempDir::TempDir() {
     std::string tmpl =
-        (std::filesystem::temp_directory_path() / "corvane-platform-XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
     // An unprivileged child must be able to reach what is inside.
@@ -65,4 +65,4 @@ int RunInChild(const std::function<int()>& check, bool unprivileged) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace corvane::platform::testing
+}  // namespace corvane::testing

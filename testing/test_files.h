@@ -1,4 +1,4 @@
-// Scratch files for the platform tests: a temporary directory that removes itself, whole-file
+// Scratch files for the tests: a temporary directory that removes itself, whole-file
 // reads and writes, and running a check in a child process (without root's privileges).
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace corvane::platform::testing {
+namespace corvane::testing {
 
 class TempDir {
   public:
@@ -30,4 +30,4 @@ std::string ListDir(const std::filesystem::path& dir);
 // permissions); returns its exit status, or -1 when it died.
 int RunInChild(const std::function<int()>& check, bool unprivileged);
 
-}  // namespace corvane::platform::testing
+}  // namespace corvane::testing
