@@ -68,8 +68,8 @@ TEST_F(FtpClientTest, UploadsUseDataPortsInTurnAndFailuresKeepThePort) {
     EXPECT_EQ(client.Quit(), 221);
     client.Close();
 
-    EXPECT_EQ(ReadFile(Root() / "one.bin"), big);
-    EXPECT_EQ(ReadFile(Root() / "two.txt"), "second");
+    EXPECT_EQ(ReadText(Root() / "one.bin"), big);
+    EXPECT_EQ(ReadText(Root() / "two.txt"), "second");
     std::vector<std::string> ports;
     for (const auto& line : ServerCommands())
         if (line.rfind("PORT", 0) == 0) ports.push_back(line);

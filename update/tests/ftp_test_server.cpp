@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace corvane::update::testing {
@@ -90,7 +89,7 @@ bool FtpTestServer::Start(const fs::path& root, const fs::path& work,
     close(out[0]);
     if (!ready) {
         Stop();
-        why = "the FTP test server did not start: " + ReadFile(errors);
+        why = "the FTP test server did not start: " + ReadText(errors);
     }
     return ready;
 }
@@ -124,27 +123,9 @@ std::vector<std::string> FtpTestServer::Transfers() const {
     return LinesOf(transfers_);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "update-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
 void WriteFile(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    corvane::testing::WriteText(path, content);
 }
 
 std::vector<std::string> TreeOf(const fs::path& root) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/test_files.h"
+
 namespace corvane::update::testing {
 
 struct FtpServerOptions {
@@ -59,21 +61,11 @@ class FtpTestServer {
     std::filesystem::path transfers_;
 };
 
-// A fresh directory under the temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
+using corvane::testing::ReadText;
+using corvane::testing::TempDir;
 
-  private:
-    std::filesystem::path path_;
-};
-
+// Writes content to path, making the folders on the way.
 void WriteFile(const std::filesystem::path& path, const std::string& content);
-std::string ReadFile(const std::filesystem::path& path);
 // Every entry under root as a relative path, directories with a trailing '/', sorted.
 std::vector<std::string> TreeOf(const std::filesystem::path& root);
 
