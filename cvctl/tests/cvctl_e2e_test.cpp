@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "cvclient/link/blocking_handshake.h"
@@ -627,6 +628,10 @@ struct LineRate {
     const char* baud;
     const char* timeoutMs;
 };
+
+void PrintTo(const LineRate& r, std::ostream* os) {
+    *os << r.baud << " baud";
+}
 
 class CvctlAtLineRate : public CvctlE2E, public ::testing::WithParamInterface<LineRate> {};
 
