@@ -116,16 +116,19 @@ void THS::Timer1Timer() {
             main_.StopPump();
             break;
         case link::Handshake::Tick::Waiting:
-            if (handshake_.state() == link::Handshake::VersionReceived)
-                main_.ServerVersion = QString::fromStdString(FromWin1251(handshake_.Version()));
+            if (handshake_.state() == link::Handshake::VersionReceived) StoreVersion();
             break;
     }
 }
 
 void THS::HandshakeLoop() {
     if (!handshake_.Run(Hooks())) return;
-    main_.ServerVersion = QString::fromStdString(FromWin1251(handshake_.Version()));
+    StoreVersion();
     CompleteHandshake(false);
+}
+
+void THS::StoreVersion() {
+    main_.ServerVersion = QString::fromStdString(FromWin1251(handshake_.Version()));
 }
 
 void THS::CompleteHandshake(bool timerMode) {

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
-#include <string>
 
 #include "cvclient/link/handshake.h"
 
@@ -35,12 +33,12 @@ class THS : public QWidget {
     void PieStep();
     // From StartHandshake until EndHandshake.
     bool Running() const { return running_; }
+    link::Handshake::State HandshakeState() const { return handshake_.state(); }
 
     QLabel* Label1 = nullptr;
     PieShape* Pie1 = nullptr;
     BitBtn* BitBtn1 = nullptr;
     QTimer* Timer1 = nullptr;
-    link::Handshake::State HandshakeState() const { return handshake_.state(); }
     BackdropPicture* Backdrop = nullptr;
 
   protected:
@@ -51,6 +49,7 @@ class THS : public QWidget {
     void CompleteHandshake(bool timerMode);
     void SetLabel(const QString& text);
     link::HandshakeHooks Hooks();
+    void StoreVersion();
 
     TForm1& main_;
     bool running_ = false;
