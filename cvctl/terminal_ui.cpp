@@ -40,8 +40,8 @@ void TerminalUi::ShowProgress(const remote::BlockProgress& p) {
     const int32_t done = p.blocksDone > p.blocksTotal ? p.blocksTotal : p.blocksDone;
     const int filled =
         p.blocksTotal > 0 ? int(int64_t(done) * kBarWidth / p.blocksTotal) : kBarWidth;
-    // The rate of the whole file so far: one block's write returns long before its bytes are on
-    // the line, so a per-block figure says little here.
+    // The rate of the whole file so far, requests and pauses between the blocks included: what
+    // a user of the command line waits for.
     const std::string rate =
         p.crcErrors != 0
             ? remote::RateText(p.crcErrors, 0)

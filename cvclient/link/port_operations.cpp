@@ -35,6 +35,7 @@ bool PortOperations::ReopenPort() {
     s.stopBits = 1;
     s.readTimeout = RxTimeout < 0 ? 0 : uint32_t(RxTimeout);
     s.readLimit = PortBufferSize;
+    s.paceWrites = PaceWrites;
     if (int r = port_.ComOpen(s)) {
         reporter_.ReportError(r);
         if (r == rc::kOpenFailed && IsPermissionError(port_.OpenErrorNumber()))

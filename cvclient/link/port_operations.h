@@ -20,11 +20,16 @@ public:
     int32_t CurrentBaud = 115200;
     int32_t RxTimeout = 100;
     uint32_t PortBufferSize = kMinPortBufferSize;
+    bool PaceWrites = true;  // see PortSettings::paceWrites
 
     int WritePort(const void* bytes, uint32_t count) { return port_.ComWrite(bytes, count); }
     int ReadPort(void* buffer, uint32_t& count) { return port_.ComRead(buffer, count); }
-    int ReadPortUntil(void* buffer, uint32_t& count, const ComPort::DoneTest& done) {
-        return port_.ComReadUntil(buffer, count, done);
+    int ReadPortUntil(void* buffer, uint32_t& count, const ComPort::DoneTest& done,
+                      uint32_t extraMs = 0) {
+        return port_.ComReadUntil(buffer, count, done, extraMs);
+    }
+    int ReadPortWithin(void* buffer, uint32_t& count, uint32_t windowMs) {
+        return port_.ComReadWithin(buffer, count, windowMs);
     }
     void PurgeRx() { port_.ComPurgeRx(); }
     void PurgeTx() { port_.ComPurgeTx(); }

@@ -26,6 +26,48 @@ bool HexFields(const std::string& text, size_t n) {
     return text.size() >= n && IsUpperHex(std::string_view(text).substr(0, n));
 }
 
+// Header exchanges in a row that brought no usable header before the line counts as dead.
+constexpr int kMaxFruitlessHeaders = 10;
+
+// A raw block needs its line time at the port's speed; the read time-out is the margin for the
+// server's turn and the line's delay.
+uint32_t BlockReadWindowMs(const link::ComPort& port, uint32_t len) {
+    return port.LineTimeMs(len) + port.ReadTimeout();
+}
+
+// Counts the header exchanges in a row that came to nothing (no answer, a garbled or refused
+// one, or a block of which not one byte arrived) and keeps the error of the last one. A block
+// that arrives damaged is fetched again without limit; a line that brings nothing ends the file.
+class DeadLineWatch {
+  public:
+    // True when the file is to end.
+    bool Fruitless(int error) {
+        lastError_ = error;
+        return ++inRow_ >= kMaxFruitlessHeaders;
+    }
+    void Arrived() { inRow_ = 0; }
+    int LastError() const { return lastError_; }
+
+  private:
+    int inRow_ = 0;
+    int lastError_ = 0;
+};
+
+// Reads the raw bytes of a block announced len bytes long; a read error is reported and returned.
+int ReadBlock(Session& s, uint8_t* buffer, uint32_t len) {
+    if (len == 0) return 0;
+    uint32_t got = len;
+    const int r = s.port.ReadPortWithin(buffer, got, BlockReadWindowMs(s.port.Port(), len));
+    if (r) s.ReportError(r);
+    return r;
+}
+
+// The error of a header exchange that brought no usable header.
+int HeaderError(const Reply& reply) {
+    if (!reply.Ok()) return reply.read;
+    return reply.Code() != 0 ? reply.Code() : rc::kServerError;
+}
+
 // One framed exchange of the download: send, read, report each error and the result code. The
 // status byte carries over from the previous answer when a read fails.
 void Step(Session& s, uint8_t subfunction, const std::string& payload, Reply& reply) {
@@ -141,28 +183,37 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
     // A file without blocks is complete at once.
     bool complete = count == 0;
     if (complete) blockNumber = 0;
+    DeadLineWatch watch;
     while (blockNumber != 0) {
         Step(s, kBlockHeader, Hex8(blockNumber), reply);
         // A header that did not arrive, or announces more than the buffer's rest or one read
         // can take, makes the block damaged: no data request, the header is asked again.
-        bool damaged = !reply.Ok() || !HexFields(reply.data, 24);
+        bool usable = reply.Ok() && HexFields(reply.data, 24);
         uint32_t len = 0;
         uint32_t crc = 0;
-        if (!damaged) {
+        if (usable) {
             len = ParseHex8(reply.data.substr(0, 8));
             crc = ParseHex8(reply.data.substr(16, 8));
-            damaged = len > size - received || len > readLimit;
+            usable = len <= size - received && len <= readLimit;
         }
         float t = 0;
-        if (!damaged) {
+        int blockRead = 0;
+        if (usable) {
             SendStep(s, kDownload, kBlockData, reply.data);
             s.blockClock.Measure(1);
-            if (len > 0) {
-                uint32_t got = len;
-                if (int r = s.port.ReadPort(buffer.get(), got)) s.ReportError(r);
-            }
+            blockRead = ReadBlock(s, buffer.get(), len);
             t = s.blockClock.Measure(2);
-            damaged = Crc32(buffer.get(), int32_t(len)) != crc;
+        }
+        const bool damaged = !usable || Crc32(buffer.get(), int32_t(len)) != crc;
+        if (usable && blockRead == 0) {
+            watch.Arrived();
+        } else if (watch.Fruitless(usable ? blockRead : HeaderError(reply))) {
+            s.ui.ShowTransferError(s.ReportError(watch.LastError()));
+            break;
+        } else if (!usable && reply.read != rc::kReadFailed) {
+            // An answer that came at once but was of no use (garbled, or a refusal of a
+            // restarted server) is not asked for again at once, so the line is not flooded.
+            s.Sleep(int(s.port.Port().ReadTimeout()));
         }
         if (damaged) {
             ++s.CrcErrors;

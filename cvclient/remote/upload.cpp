@@ -51,12 +51,12 @@ class UploadExchange {
         st_.send = link::SendRequest(s_.port, kUpload, subfunction, payload);
         return st_.send == 0;
     }
-    Outcome Read(uint8_t subfunction) {
+    Outcome Read(uint8_t subfunction, uint32_t leadMs = 0) {
         char data[kUploadBlock] = {};
         uint32_t length = 0;
         st_.status = 0xFF;
         const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length,
-                                          st_.status);
+                                          st_.status, leadMs);
         if (r != 0 || (st_.status & 0x3F) == rc::kChecksum) return Outcome::Garbled;
         if ((st_.status & 0x7F) == 0) return Outcome::Done;
         return (st_.status & 0x3F) == rc::kBlockDamaged ? Outcome::Damaged : Outcome::Refused;
@@ -100,6 +100,10 @@ void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std
         edit += names[i] + "; ";
     }
     s.ui.SetLocalSelectionText(edit);
+}
+
+uint32_t BlockAnswerLeadMs(uint32_t count, uint32_t blockNumber) {
+    return count >= 2 && blockNumber >= count - 1 ? 50 : 15;
 }
 
 std::string BatchLabel(int32_t done, int32_t total) {
@@ -194,8 +198,7 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         // (the server takes the same block number anew), a bounded number of times.
         for (bool accepted = false; !accepted;) {
             if (!ex.Send(kBlockHeader, header)) return FailureReport(s, st);
-            s.Sleep(10);
-            Outcome o = ex.Read(kBlockHeader);
+            Outcome o = ex.Read(kBlockHeader, kHeaderAnswerLeadMs);
             if (o == Outcome::Garbled && ++garbled <= kMaxGarbledAnswers) {
                 if (!repeat()) return FailureReport(s, st);
                 continue;
@@ -212,8 +215,7 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
                     s.ReportError(st.rawWrite);
                     return FailureReport(s, st);
                 }
-                s.Sleep(count >= 2 && blockNumber >= count - 1 ? 50 : 15);
-                o = ex.Read(kBlockData);
+                o = ex.Read(kBlockData, BlockAnswerLeadMs(count, blockNumber));
                 if (o == Outcome::Done) {
                     accepted = true;
                     break;

@@ -18,6 +18,12 @@ inline constexpr int kMaxGarbledAnswers = 10;
 // The local file list's selection (names in display order) in directory dir.
 void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std::string>& names);
 
+// The pauses before an upload's answers, in ms. Each opens the answer's window: the answer is
+// awaited for the pause plus the read time-out and taken as soon as it is complete.
+inline constexpr uint32_t kHeaderAnswerLeadMs = 10;
+// Before the answer to a block's bytes: longer for the last two blocks of a file of two or more.
+uint32_t BlockAnswerLeadMs(uint32_t count, uint32_t blockNumber);
+
 // Sends the local selection; 1 when it is empty, otherwise 0.
 int CopyToSer(Session& s);
 // One file; 0 when transferred completely, 60 otherwise (the failure report has been given).

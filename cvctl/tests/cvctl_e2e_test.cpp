@@ -587,23 +587,25 @@ TEST(CvctlDownload, EndedInTheMiddleKeepsTheLocalFile) {
         ASSERT_TRUE(server.Start(ServerSetup().Linesim({"--baud", "115200"}).Timeout(100)))
             << server.Error();
         server.Port().ClosePort();
-        Clock::time_point killedAt{};
+        bool killed = false;
         const Outcome r =
             Cvctl({"--port", "COM1", "--timeout", "100", "drive", "C", "+", "get", "BIG.BIN",
                    local.string(), "+", "ls"},
                   "", [&] {
-                      if (killedAt != Clock::time_point{})
-                          return Clock::now() - killedAt > std::chrono::milliseconds(1500);
+                      // A dead line ends the download by itself.
+                      if (killed) return false;
                       size_t raw = 0;
                       for (const auto& l : server.Log()) raw += l.kind == "RAWOUT";
                       if (raw < 3) return false;
                       if (!killServer) return true;
                       server.Server().Stop();
-                      killedAt = Clock::now();
+                      killed = true;
                       return false;
                   });
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("Передача файла прервана!"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(killServer ? "Ошибка при чтении порта" : "Передача файла прервана!"),
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(r.out, "");  // ls did not run
         EXPECT_EQ(ReadFile(local), "old");
         const std::string part = ReadFile(server.Root() / "BIG.BIN.part");

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -74,6 +73,18 @@ fs::path ServerSession::Drive(char letter) const {
     return root_ / std::string(1, char(std::tolower(letter)));
 }
 
+namespace {
+
+// linesim's --baud, 0 without linesim.
+uint32_t LinesimBaud(const ServerSetup& setup) {
+    const auto& a = setup.linesimArgs;
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+        if (a[i] == "--baud") return uint32_t(std::stoul(a[i + 1]));
+    return 0;
+}
+
+}  // namespace
+
 bool ServerSession::Start(const ServerSetup& setup) {
     fs::create_directories(Drive('C'));
     fs::create_directories(Drive('A'));
@@ -101,10 +112,9 @@ bool ServerSession::Start(const ServerSetup& setup) {
         }
         args = {"--line", *serverSide};
         // The server learns the line's rate as on a board: from its own --baud.
-        const auto baud = std::find(simArgs.begin(), simArgs.end(), "--baud");
-        if (baud != simArgs.end() && baud + 1 != simArgs.end() &&
-            platform::SerialDevice::IsSupportedBaud(uint32_t(std::stoul(*(baud + 1)))))
-            args.insert(args.end(), {"--baud", *(baud + 1)});
+        const uint32_t baud = LinesimBaud(setup);
+        if (platform::SerialDevice::IsSupportedBaud(baud))
+            args.insert(args.end(), {"--baud", std::to_string(baud)});
     }
     args.insert(args.end(),
                 {"--drive", "C=" + Drive('C').string(), "--drive", "A=" + Drive('A').string(),
@@ -122,6 +132,9 @@ bool ServerSession::Start(const ServerSetup& setup) {
     port_ = std::make_unique<link::PortOperations>(reporter_);
     port_->PortNumber = uint8_t(setup.comNumber);
     port_->RxTimeout = setup.rxTimeout;
+    port_->CurrentBaud = setup.baud;
+    // A simulated line faster than the client's speed would be slowed down to it.
+    port_->PaceWrites = LinesimBaud(setup) <= uint32_t(setup.baud);
     if (!port_->ReopenPort()) {
         error_ = "the client could not open " + com;
         return false;

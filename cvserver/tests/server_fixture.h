@@ -33,6 +33,7 @@ struct ServerSetup {
     std::vector<std::string> linesimArgs;
     int comNumber = 1;
     int32_t rxTimeout = 200;  // the client's read time-out, ms
+    int32_t baud = 115200;    // the client's line speed
 
     ServerSetup& Args(std::vector<std::string> args) {
         serverArgs = std::move(args);
@@ -48,6 +49,15 @@ struct ServerSetup {
     }
     ServerSetup& Timeout(int32_t ms) {
         rxTimeout = ms;
+        return *this;
+    }
+    // The line at a real rate: linesim at this speed (with extra arguments), the client at the
+    // same speed with the read time-out given.
+    ServerSetup& RealLine(int32_t speed, int32_t timeoutMs, std::vector<std::string> extra = {}) {
+        linesimArgs = {"--baud", std::to_string(speed)};
+        linesimArgs.insert(linesimArgs.end(), extra.begin(), extra.end());
+        baud = speed;
+        rxTimeout = timeoutMs;
         return *this;
     }
 };

@@ -143,6 +143,19 @@ size_t SerialDevice::Write(const void* bytes, size_t count, int boundMs) {
     return done;
 }
 
+bool SerialDevice::DrainOutput(int boundMs) {
+    if (fd_ < 0) return true;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        int queued = 0;
+        // A device that cannot tell (a pseudo-terminal has no transmit queue) holds nothing.
+        if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+        const int left = RemainingMs(deadline);
+        if (left == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(left < 2 ? left : 2));
+    }
+}
+
 size_t SerialDevice::Read(void* buffer, size_t count, int timeoutMs, const DoneTest& done) {
     if (fd_ < 0 || count == 0) return 0;
     auto* p = static_cast<uint8_t*>(buffer);

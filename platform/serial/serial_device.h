@@ -40,6 +40,9 @@ public:
     // Writes all bytes unless the line stays blocked for longer than the bound; returns the
     // number written.
     size_t Write(const void* bytes, size_t count, int boundMs = 30000);
+    // Waits until the system holds no more written bytes for the device, at most boundMs; true
+    // when none are left. A UART's own FIFO and a USB adapter's buffer are not counted.
+    bool DrainOutput(int boundMs);
 
     // Called after each chunk with everything read so far; true ends the read early.
     using DoneTest = std::function<bool(const uint8_t* bytes, size_t n)>;

@@ -24,6 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a line does to the blocks from a given number on.
+enum class LineFault {
+    None,
+    Silent,    // nothing comes back at all
+    Garbled,   // answers that come at once, each with a damaged checksum
+    Refusals,  // the server answers, but has no file open
+    NoBytes,   // the header comes, the block's bytes do not
+};
+
 // The server side of the download, serving one file in blocks.
 struct DownloadPeer {
     std::string file;
@@ -33,6 +42,8 @@ struct DownloadPeer {
     bool silent = false;
     std::map<uint32_t, int> corrupt;  // block number -> how many times its bytes arrive damaged
     std::map<uint32_t, uint32_t> announce;  // block number -> length announced instead of its own
+    LineFault fault = LineFault::None;
+    uint32_t faultFrom = 0;  // the first block number that meets the fault
     std::string lastHeader;
     uint32_t current = 0;
 
@@ -52,6 +63,15 @@ struct DownloadPeer {
             }
             case 0x16: {
                 current = ParseHex8(f.payload);
+                if (faultFrom != 0 && current >= faultFrom) {
+                    if (fault == LineFault::Silent) return {};
+                    if (fault == LineFault::Garbled) {
+                        std::string a = Answer(f, 0x80, Hex8(0) + Hex8(0) + Hex8(0));
+                        a[a.size() - 1] = char(a.back() ^ 0x01);
+                        return a;
+                    }
+                    if (fault == LineFault::Refusals) return Answer(f, rc::kFileNotOpen);
+                }
                 const std::string block = Block(current);
                 const uint32_t len =
                     announce.count(current) ? announce[current] : uint32_t(block.size());
@@ -60,6 +80,8 @@ struct DownloadPeer {
             }
             case 0x17: {
                 EXPECT_EQ(f.payload, lastHeader);
+                if (fault == LineFault::NoBytes && faultFrom != 0 && current >= faultFrom)
+                    return {};
                 std::string block = Block(current);
                 if (corrupt[current] > 0 && !block.empty()) {
                     --corrupt[current];
@@ -144,6 +166,52 @@ TEST_F(DownloadTest, DamagedBlockIsAskedForAgain) {
     EXPECT_EQ(sent[9], "04 18 00000003");
     EXPECT_EQ(s.CrcErrors, 1);
     EXPECT_EQ(ui.Only("progress ")[1], "progress 2/3 CRC Error: 1");
+}
+
+TEST_F(DownloadTest, LineThatBringsNothingEndsTheFile) {
+    struct Case {
+        const char* name;
+        LineFault fault;
+        int lastError;       // what the progress window shows at the end
+        bool pausesBetween;  // after an answer of no use that came at once, not asked at once
+    } const cases[] = {
+        {"silent line", LineFault::Silent, rc::kReadFailed, false},
+        {"answers garbled", LineFault::Garbled, rc::kAnswerCrc, true},
+        {"server without the file", LineFault::Refusals, rc::kFileNotOpen, true},
+        {"block bytes missing", LineFault::NoBytes, rc::kReadFailed, false},
+    };
+    port.RxTimeout = 50;  // each silent exchange waits it out
+    ASSERT_TRUE(port.ReopenPort());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.events.clear();
+        Serve(5000);
+        server.fault = c.fault;
+        server.faultFrom = 3;
+        const size_t before = Requests().size();
+        const std::string local = std::string("F") + char('0' + (&c - cases));
+        EXPECT_EQ(GetFileFromSer(s, "F", Path(local)), 0);
+        ASSERT_TRUE(peer->WaitForRequests(before + 1));
+        const auto all = Sent();
+        const std::vector<std::string> sent(all.begin() + long(before), all.end());
+        // Ten header exchanges for block 3 in a row, then the close.
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "04 16 00000003"), 10);
+        EXPECT_EQ(sent.back(), "04 18 00000003");
+        EXPECT_EQ(ui.Only("error "), std::vector<std::string>{"error " + Reported(c.lastError)});
+        EXPECT_EQ(ui.Only("sleep ").size(), c.pausesBetween ? 9u : 0u);
+        // No file of that name before: the blocks that came stay under it.
+        EXPECT_EQ(Local(local), server.file.substr(0, 2048));
+        EXPECT_EQ(ui.events.back(), "finish");
+    }
+}
+
+TEST_F(DownloadTest, DamagedBlocksAreAskedForAgainPastTheDeadLineCount) {
+    Serve(2500);
+    server.corrupt[2] = 25;
+    EXPECT_EQ(GetFileFromSer(s, "F", Path("F")), 0);
+    EXPECT_EQ(Local("F"), server.file);
+    EXPECT_EQ(s.CrcErrors, 25);
+    EXPECT_TRUE(ui.Only("error ").empty());
 }
 
 TEST_F(DownloadTest, CancelClosesWithTheBlockReached) {

@@ -2,6 +2,8 @@
 // arithmetic, the block clock, the paste's wait, the progress texts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cvclient/link/error_report.h"
 #include "cvclient/link/port_operations.h"
 #include "cvclient/remote/attributes.h"
@@ -116,6 +118,24 @@ TEST(ProgressTexts, BatchAndRate) {
     EXPECT_EQ(BatchLabel(1, 3), "Скопировано: 1 из 3");
     EXPECT_EQ(RateText(0, 11505), "CPS: 11505 B/s");
     EXPECT_EQ(RateText(2, 11505), "CRC Error: 2");
+}
+
+TEST(UploadAnswerLead, LongerForTheLastTwoBlocksOfSeveral) {
+    struct Case {
+        uint32_t count;
+        std::vector<uint32_t> leads;  // per block, from block 1
+    } const cases[] = {
+        {1, {15}},
+        {2, {50, 50}},
+        {3, {15, 50, 50}},
+        {5, {15, 15, 15, 50, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<uint32_t> leads;
+        for (uint32_t b = 1; b <= c.count; ++b) leads.push_back(BlockAnswerLeadMs(c.count, b));
+        EXPECT_EQ(leads, c.leads);
+    }
 }
 
 TEST(LocalNames, AfterTheLastSlashOrBackslash) {

@@ -20,6 +20,8 @@ class RemoteFixture : public ::testing::Test {
     void SetUp() override {
         port.PortNumber = 1;
         port.RxTimeout = 200;
+        // The scripted peer stands for a line without a rate of its own.
+        port.PaceWrites = false;
         ASSERT_TRUE(port.ReopenPort());
     }
     void Peer(FakePeer::Handler handler) {

@@ -115,16 +115,11 @@ TEST_F(UploadTest, BlocksHeadersAndPauses) {
         std::vector<size_t> blocks;
         std::vector<std::string> sleeps;
     } const cases[] = {
-        {1024, {1024}, {"sleep 10", "sleep 15", "sleep 15"}},
-        {1025, {1024, 1}, {"sleep 10", "sleep 15", "sleep 50", "sleep 10", "sleep 15", "sleep 50"}},
-        {2048,
-         {1024, 1024},
-         {"sleep 10", "sleep 15", "sleep 50", "sleep 10", "sleep 15", "sleep 50"}},
-        {3000,
-         {1024, 1024, 952},
-         {"sleep 10", "sleep 15", "sleep 15", "sleep 10", "sleep 15", "sleep 50", "sleep 10",
-          "sleep 15", "sleep 50"}},
-        {17, {17}, {"sleep 10", "sleep 15", "sleep 15"}},
+        {1024, {1024}, {"sleep 15"}},
+        {1025, {1024, 1}, {"sleep 15", "sleep 15"}},
+        {2048, {1024, 1024}, {"sleep 15", "sleep 15"}},
+        {3000, {1024, 1024, 952}, {"sleep 15", "sleep 15", "sleep 15"}},
+        {17, {17}, {"sleep 15"}},
     };
     StartPeer();
     size_t headersBefore = 0;
