@@ -16,7 +16,7 @@
 #include <ostream>
 #include <thread>
 
-#include "cvclient/link/blocking_handshake.h"
+#include "cvclient/link/handshake.h"
 #include "cvserver/tests/server_test_util.h"
 
 namespace corvane::cvctl {
