@@ -41,9 +41,8 @@ int main(int argc, char** argv) {
     TalkKeyboard keyboard;
     Print("%s", kUdpStartText);
     UdpLink link(sender.Get(), receiver.Get(), in_addr{htonl(INADDR_BROADCAST)});
-    const TalkEnd end = RunTalkLoop(keyboard.keys, link, [](const Incoming& in) {
-        Print("%c", in.byte);
-    });
+    const TalkEnd end =
+        RunTalkLoop(keyboard.keys, link, [](const Incoming& in) { Print("%c", in.byte); });
     Print("%s", kTerminatedText);
     if (end != TalkEnd::OwnEsc) return 1;  // ended from outside: the process end frees the rest
     sender.Reset();

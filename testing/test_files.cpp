@@ -13,8 +13,7 @@
 namespace corvane::testing {
 
 TempDir::TempDir() {
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
     // An unprivileged child must be able to reach what is inside.

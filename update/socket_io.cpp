@@ -35,7 +35,8 @@ int PollUntil(pollfd* fds, size_t count, Clock::time_point deadline, const IdleF
 Socket ConnectTcp(const sockaddr_in& address, Clock::time_point deadline, const IdleFn& idle) {
     Socket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!s.Valid()) return {};
-    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return s;
+    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return s;
     if (errno != EINPROGRESS) return {};
     pollfd pfd{s.Get(), POLLOUT, 0};
     if (PollUntil(&pfd, 1, deadline, idle) <= 0) return {};

@@ -15,7 +15,8 @@ namespace {
 constexpr auto kWriteBound = std::chrono::milliseconds(30000);
 
 bool IsAllowedSpeed(int32_t speed) {
-    static constexpr int32_t kSpeeds[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    static constexpr int32_t kSpeeds[] = {300,  600,   1200,  2400,  4800,
+                                          9600, 19200, 38400, 57600, 115200};
     for (int32_t s : kSpeeds)
         if (s == speed) return true;
     return false;
@@ -76,7 +77,9 @@ int ComPort::ComWrite(const void* bytes, uint32_t count) {
     return rc::kOk;
 }
 
-int ComPort::ComRead(void* buffer, uint32_t& count) { return ComReadUntil(buffer, count, {}); }
+int ComPort::ComRead(void* buffer, uint32_t& count) {
+    return ComReadUntil(buffer, count, {});
+}
 
 int ComPort::ComReadWithin(void* buffer, uint32_t& count, uint32_t windowMs) {
     return ReadFor(buffer, count, windowMs, {});
@@ -98,7 +101,9 @@ int ComPort::ReadFor(void* buffer, uint32_t& count, uint32_t windowMs, const Don
     return count == 0 ? rc::kReadFailed : rc::kOk;
 }
 
-void ComPort::ComPurgeRx() { device_.PurgeRx(); }
+void ComPort::ComPurgeRx() {
+    device_.PurgeRx();
+}
 void ComPort::ComPurgeTx() {
     device_.PurgeTx();
     pacer_.Reset();
@@ -114,6 +119,8 @@ int ComPort::ComEchoTest() {
     return std::strcmp(back, kEcho) == 0 ? rc::kOk : rc::kEchoFailed;
 }
 
-uint32_t ComPort::RxQueued() const { return uint32_t(device_.RxQueued()); }
+uint32_t ComPort::RxQueued() const {
+    return uint32_t(device_.RxQueued());
+}
 
 }  // namespace corvane::link

@@ -29,7 +29,9 @@ std::optional<Clock::time_point> DeadlineAfter(int ms) {
 
 ConsoleKeys::ConsoleKeys(int fd, int escWaitMs) : fd_(fd), escWaitMs_(escWaitMs) {}
 
-bool ConsoleKeys::KeyWaiting() { return Fill(0); }
+bool ConsoleKeys::KeyWaiting() {
+    return Fill(0);
+}
 
 std::optional<uint8_t> ConsoleKeys::ReadKey(int timeoutMs) {
     const auto deadline = DeadlineAfter(timeoutMs);

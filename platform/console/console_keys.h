@@ -14,7 +14,7 @@ namespace corvane::platform {
 inline constexpr int kStandardInput = 0;
 
 class ConsoleKeys {
-public:
+  public:
     // How long the rest of an escape sequence may take before a 27 counts as the Esc key.
     static constexpr int kDefaultEscWaitMs = 50;
 
@@ -33,7 +33,7 @@ public:
     // The input has ended (end of file or a failed read) and every key of it has been read.
     bool AtEnd() const { return ended_ && codes_.empty() && raw_.empty(); }
 
-private:
+  private:
     bool Fill(int waitMs);
     bool ReadInput(int waitMs);
     void Decode(bool final);

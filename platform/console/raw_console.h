@@ -12,7 +12,7 @@ struct RawConsoleOptions {
 };
 
 class RawConsole {
-public:
+  public:
     // Does nothing when fd is no terminal.
     explicit RawConsole(int fd, RawConsoleOptions options = {});
     ~RawConsole();
@@ -22,7 +22,7 @@ public:
     // True while the terminal is in raw mode because of this object.
     bool Active() const { return active_; }
 
-private:
+  private:
     bool active_ = false;
 };
 

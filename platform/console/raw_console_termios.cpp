@@ -1,11 +1,11 @@
-#include "platform/console/raw_console.h"
-
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <iterator>
+
+#include "platform/console/raw_console.h"
 
 namespace corvane::platform {
 namespace {
@@ -38,11 +38,11 @@ void OnEndingSignal(int sig) {
 
 void InstallSignalHandlers() {
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-        struct sigaction current{};
+        struct sigaction current {};
         g_installed[i] = false;
         if (sigaction(kEndingSignals[i], nullptr, &current) != 0) continue;
         if (current.sa_handler == SIG_IGN) continue;  // e.g. SIGHUP under nohup stays ignored
-        struct sigaction ours{};
+        struct sigaction ours {};
         ours.sa_handler = OnEndingSignal;
         sigemptyset(&ours.sa_mask);
         g_installed[i] = sigaction(kEndingSignals[i], &ours, &g_previous[i]) == 0;

@@ -13,13 +13,13 @@ namespace corvane::platform {
 
 struct LineFormat {
     uint32_t baud = 115200;
-    int dataBits = 8;   // 7 or 8
-    int parity = 0;     // 0 none, 1 odd, 2 even, 3 mark, 4 space
-    int stopBits = 0;   // 0 one, 1 one and a half, 2 two
+    int dataBits = 8;  // 7 or 8
+    int parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    int stopBits = 0;  // 0 one, 1 one and a half, 2 two
 };
 
 class SerialDevice {
-public:
+  public:
     SerialDevice();
     ~SerialDevice();
     SerialDevice(const SerialDevice&) = delete;
@@ -56,7 +56,7 @@ public:
 
     static bool IsSupportedBaud(uint32_t baud);
 
-private:
+  private:
     // The line settings found at open, put back on close; the backend defines them.
     struct SavedSettings;
 

@@ -1,17 +1,16 @@
-#include "platform/serial/serial_device.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <utility>
+
+#include "platform/serial/serial_device.h"
 
 namespace corvane::platform {
 
@@ -23,21 +22,36 @@ namespace {
 
 speed_t SpeedConstant(uint32_t baud) {
     switch (baud) {
-        case 300: return B300;
-        case 600: return B600;
-        case 1200: return B1200;
-        case 2400: return B2400;
-        case 4800: return B4800;
-        case 9600: return B9600;
-        case 19200: return B19200;
-        case 38400: return B38400;
-        case 57600: return B57600;
-        case 115200: return B115200;
-        case 230400: return B230400;
-        case 460800: return B460800;
-        case 921600: return B921600;
-        case 1000000: return B1000000;
-        default: return B0;
+        case 300:
+            return B300;
+        case 600:
+            return B600;
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        case 230400:
+            return B230400;
+        case 460800:
+            return B460800;
+        case 921600:
+            return B921600;
+        case 1000000:
+            return B1000000;
+        default:
+            return B0;
     }
 }
 
@@ -59,11 +73,20 @@ bool ApplyLineFormat(int fd, const LineFormat& format) {
     t.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | CMSPAR);
     t.c_cflag |= tcflag_t(CLOCAL | CREAD | (format.dataBits == 7 ? CS7 : CS8));
     switch (format.parity) {
-        case 1: t.c_cflag |= PARENB | PARODD; break;
-        case 2: t.c_cflag |= PARENB; break;
-        case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
-        case 4: t.c_cflag |= PARENB | CMSPAR; break;
-        default: break;
+        case 1:
+            t.c_cflag |= PARENB | PARODD;
+            break;
+        case 2:
+            t.c_cflag |= PARENB;
+            break;
+        case 3:
+            t.c_cflag |= PARENB | PARODD | CMSPAR;
+            break;
+        case 4:
+            t.c_cflag |= PARENB | CMSPAR;
+            break;
+        default:
+            break;
     }
     // termios has no one-and-a-half; the nearest longer setting is two.
     if (format.stopBits != 0) t.c_cflag |= CSTOPB;
@@ -77,11 +100,15 @@ bool ApplyLineFormat(int fd, const LineFormat& format) {
     return tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-bool SerialDevice::IsSupportedBaud(uint32_t baud) { return SpeedConstant(baud) != B0; }
+bool SerialDevice::IsSupportedBaud(uint32_t baud) {
+    return SpeedConstant(baud) != B0;
+}
 
 SerialDevice::SerialDevice() = default;
 
-SerialDevice::~SerialDevice() { Close(); }
+SerialDevice::~SerialDevice() {
+    Close();
+}
 
 bool SerialDevice::Open(const std::string& path, const LineFormat& format) {
     Close();
