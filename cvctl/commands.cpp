@@ -18,6 +18,7 @@
 #include "cvclient/remote/server_update.h"
 #include "cvclient/remote/upload.h"
 #include "cvctl/trace_relay.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::cvctl {
@@ -28,8 +29,6 @@ using Args = std::vector<std::string>;
 // After "+++" a server keeps the line to itself for longer than a console poll and a read
 // time-out, so that the marker stays a burst of its own; a request sent earlier gets no answer.
 constexpr int kAfterTraceMs = 1500;
-constexpr uint8_t kRun = 10;
-constexpr uint8_t kTraceProgram = 0x1C;
 
 // How a command tells whether it did its job: by itself, or (Reports) by having reported
 // nothing. A transfer judges by itself, so that what it recovered from (a block sent again, an
@@ -140,7 +139,7 @@ Verdict Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
 // The trace request's answer says whether the program started (its console comes later).
 int TraceAnswer(remote::Session& s) {
     remote::Reply r;
-    if (remote::ReadStep(s, kRun, kTraceProgram, r)) return r.read;
+    if (remote::ReadStep(s, cmd::kRun, cmd::kTraceProgram, r)) return r.read;
     remote::ReportResult(s, r.status);
     return r.Code();
 }

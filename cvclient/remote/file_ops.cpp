@@ -4,23 +4,12 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/frame_codec.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kRename = 6;
-constexpr uint8_t kRenameDir = 0x0D;
-constexpr uint8_t kRenameFile = 0x0E;
-constexpr uint8_t kCreate = 7;
-constexpr uint8_t kCreateEntry = 0x0F;
-constexpr uint8_t kDelete = 8;
-constexpr uint8_t kDeleteDir = 0x11;
-constexpr uint8_t kDeleteFile = 0x12;
-constexpr uint8_t kPaste = 9;
-constexpr uint8_t kPasteCopy = 0x13;
-constexpr uint8_t kPasteCut = 0x14;
 
 // One request of the common pattern: reported send error, pause, read, reported result code.
 void Simple(Session& s, uint8_t function, uint8_t subfunction, const std::string& payload,
@@ -88,29 +77,31 @@ void SerDirRename(Session& s, const std::string& oldName, const std::string& new
     Session::Guard guard(s);
     if (!guard) return;
     std::string payload;
-    if (TwoPathPayload(s, oldName, newName, payload)) Simple(s, kRename, kRenameDir, payload, 50);
+    if (TwoPathPayload(s, oldName, newName, payload))
+        Simple(s, cmd::kRename, cmd::kRenameDir, payload, 50);
 }
 
 void SerFileRename(Session& s, const std::string& oldName, const std::string& newName) {
     Session::Guard guard(s);
     if (!guard) return;
     std::string payload;
-    if (TwoPathPayload(s, oldName, newName, payload)) Simple(s, kRename, kRenameFile, payload, 0);
+    if (TwoPathPayload(s, oldName, newName, payload))
+        Simple(s, cmd::kRename, cmd::kRenameFile, payload, 0);
 }
 
 void SerCreate(Session& s, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Simple(s, kCreate, kCreateEntry, Win2Dos(name), 500);
+    if (guard) Simple(s, cmd::kCreate, cmd::kCreateEntry, Win2Dos(name), 500);
 }
 
 void SerDeleteDir(Session& s, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Simple(s, kDelete, kDeleteDir, Win2Dos(name), 50);
+    if (guard) Simple(s, cmd::kDelete, cmd::kDeleteDir, Win2Dos(name), 50);
 }
 
 void SerDeleteFile(Session& s, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Simple(s, kDelete, kDeleteFile, Win2Dos(name), 200);
+    if (guard) Simple(s, cmd::kDelete, cmd::kDeleteFile, Win2Dos(name), 200);
 }
 
 int PasteWaitMs(int32_t clipSize) {
@@ -123,9 +114,9 @@ void SerPaste(Session& s) {
     if (!guard) return;
     uint8_t subfunction = 0;
     if (s.ClipMode == kClipCopy)
-        subfunction = kPasteCopy;
+        subfunction = cmd::kPasteCopy;
     else if (s.ClipMode == kClipCut)
-        subfunction = kPasteCut;
+        subfunction = cmd::kPasteCut;
     else {
         SetFileCommands(s, true, false);
         return;
@@ -142,11 +133,11 @@ void SerPaste(Session& s) {
         return;
     }
     const int wait = PasteWaitMs(s.ClipSize);
-    SendStep(s, kPaste, subfunction, payload);
+    SendStep(s, cmd::kPaste, subfunction, payload);
     s.ui.ShowStatus("Дождитесь окончания операции!");
     s.Sleep(wait);
     Reply r;
-    ReadStep(s, kPaste, subfunction, r);
+    ReadStep(s, cmd::kPaste, subfunction, r);
     ReportResult(s, r.status);
     s.ClipMode = kClipPasted;
     GetSerFileList(s);

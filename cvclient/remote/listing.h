@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "cvclient/remote/session.h"
+#include "protocol/listing_record.h"
 
 namespace corvane::remote {
 
-// Kinds of the listing request.
-inline constexpr uint8_t kListDirectories = 0x02;
-inline constexpr uint8_t kListFiles = 0x04;
-inline constexpr uint8_t kListEnd = 0x0F;
+using corvane::kListDirectories;
+using corvane::kListEnd;
+using corvane::kListFiles;
 
 // Splits listing data ("NAME,0000011A;...") into ListingNames/ListingSizes; the number of
 // records whose ";" was seen, at most 255.

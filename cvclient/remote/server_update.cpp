@@ -9,14 +9,12 @@
 #include "cvclient/remote/listing.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
 
-constexpr uint8_t kUpdate = 1;
-constexpr uint8_t kUpdateStart = 0x19;
-constexpr uint8_t kReplaceFile = 0x1A;
 constexpr size_t kMaxNameLength = 12;
 
 int Failure(Session& s, int code) {
@@ -65,7 +63,7 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
         return rc::kNoRoomForUpdate;
     }
 
-    const Reply start = Exchange(s, kUpdate, kUpdateStart, "");
+    const Reply start = Exchange(s, cmd::kUpdate, cmd::kUpdateStart, "");
     ReportResult(s, start.status);
 
     const std::string target = cached ? CachedName(name) : name;
@@ -74,7 +72,7 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
     if (cached) {
         s.Sleep(500);
         const Reply replace =
-            Exchange(s, kUpdate, kReplaceFile, Win2Dos(target + ";" + name), 1000);
+            Exchange(s, cmd::kUpdate, cmd::kReplaceFile, Win2Dos(target + ";" + name), 1000);
         ReportResult(s, replace.status);
         if (!replace.Ok()) return Failure(s, replace.read);
     }

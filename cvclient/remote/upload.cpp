@@ -8,17 +8,13 @@
 #include "cvclient/link/local_file.h"
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kUpload = 3;
-constexpr uint8_t kOpenForWriting = 0x01;
-constexpr uint8_t kBlockData = 0x02;
-constexpr uint8_t kBlockHeader = 0x03;
 
 bool SameFirstByte(const std::string& flashDisk, const std::string& rootPath) {
     return !flashDisk.empty() && !rootPath.empty() && flashDisk[0] == rootPath[0];
@@ -48,15 +44,15 @@ class UploadExchange {
     UploadExchange(Session& s, UploadStages& st) : s_(s), st_(st) {}
 
     bool Send(uint8_t subfunction, std::string_view payload) {
-        st_.send = link::SendRequest(s_.port, kUpload, subfunction, payload);
+        st_.send = link::SendRequest(s_.port, cmd::kUpload, subfunction, payload);
         return st_.send == 0;
     }
     Outcome Read(uint8_t subfunction, uint32_t leadMs = 0) {
         char data[kUploadBlock] = {};
         uint32_t length = 0;
         st_.status = 0xFF;
-        const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length,
-                                          st_.status, leadMs);
+        const int r = link::ReceiveAnswer(s_.port, cmd::kUpload, subfunction, data, sizeof data,
+                                          length, st_.status, leadMs);
         if (r != 0 || (st_.status & 0x3F) == rc::kChecksum) return Outcome::Garbled;
         if ((st_.status & 0x7F) == 0) return Outcome::Done;
         return (st_.status & 0x3F) == rc::kBlockDamaged ? Outcome::Damaged : Outcome::Refused;
@@ -157,8 +153,8 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
     }
     // The open is repeated when its answer came garbled, like the blocks below.
     for (int garbled = 0;;) {
-        if (!ex.Send(kOpenForWriting, name)) return FailureReport(s, st);
-        const Outcome o = ex.Read(kOpenForWriting);
+        if (!ex.Send(cmd::kUploadOpen, name)) return FailureReport(s, st);
+        const Outcome o = ex.Read(cmd::kUploadOpen);
         if (o == Outcome::Done) break;
         if (o != Outcome::Garbled || ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
     }
@@ -197,15 +193,15 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         // garbled leaves open whether the server took the request, so the header is sent again
         // (the server takes the same block number anew), a bounded number of times.
         for (bool accepted = false; !accepted;) {
-            if (!ex.Send(kBlockHeader, header)) return FailureReport(s, st);
-            Outcome o = ex.Read(kBlockHeader, kHeaderAnswerLeadMs);
+            if (!ex.Send(cmd::kUploadHeader, header)) return FailureReport(s, st);
+            Outcome o = ex.Read(cmd::kUploadHeader, kHeaderAnswerLeadMs);
             if (o == Outcome::Garbled && ++garbled <= kMaxGarbledAnswers) {
                 if (!repeat()) return FailureReport(s, st);
                 continue;
             }
             if (o != Outcome::Done) return FailureReport(s, st);
             for (;;) {
-                if (!ex.Send(kBlockData, "")) return FailureReport(s, st);
+                if (!ex.Send(cmd::kUploadData, "")) return FailureReport(s, st);
                 s.Sleep(15);
                 s.blockClock.Measure(1);
                 st.rawWrite = s.port.WritePort(block.data(), n);
@@ -215,7 +211,7 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
                     s.ReportError(st.rawWrite);
                     return FailureReport(s, st);
                 }
-                o = ex.Read(kBlockData, BlockAnswerLeadMs(count, blockNumber));
+                o = ex.Read(cmd::kUploadData, BlockAnswerLeadMs(count, blockNumber));
                 if (o == Outcome::Done) {
                     accepted = true;
                     break;
