@@ -14,6 +14,7 @@
 #include "cvclient/remote/file_ops.h"
 #include "cvclient/remote/flash.h"
 #include "cvclient/remote/listing.h"
+#include "cvclient/remote/local_path.h"
 #include "cvclient/remote/run_trace.h"
 #include "cvclient/remote/server_update.h"
 #include "cvclient/remote/upload.h"
@@ -132,7 +133,7 @@ Verdict Paste(remote::Session& s, const Args& a, int32_t mode) {
 Verdict Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
     s.SelectedSerItem = a[0];
     ui.attribChanges.assign(a.begin() + 1, a.end());
-    remote::N10Click(s);
+    remote::EditSelectedAttributes(s);
     return Verdict::Reports;
 }
 

@@ -53,7 +53,7 @@ void SetSerAttributes(Session& s, uint32_t value, const std::string& name) {
     if (r.Ok()) ReportResult(s, r.status);
 }
 
-void N10Click(Session& s) {
+void EditSelectedAttributes(Session& s) {
     std::string name = s.SelectedSerItem;
     if (name.empty() || s.AttrPanelOpen || !PlaceKnown(s)) return;
     uint32_t value = 0;

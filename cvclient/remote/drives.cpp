@@ -105,7 +105,7 @@ void SDriveBoxChange(Session& s) {
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
-void SDriveBoxDblClick(Session& s) {
+void ChangeToPickedDrive(Session& s) {
     s.ui.SetDriveBoxText(s.DiskCaption);
 }
 

@@ -156,7 +156,7 @@ void SFLEdited(Session& s, const std::string& caption, const std::string& newTex
     if (guard && PlaceKnown(s)) SerFileRename(s, caption, newText);
 }
 
-void C1Click(Session& s) {
+void CreateNewEntry(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;
     const std::string name = s.ShowNamePrompt();
@@ -166,7 +166,7 @@ void C1Click(Session& s) {
     ToggleSerNode(s);
 }
 
-void N4Click(Session& s) {
+void DeleteSelectedDirectory(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s) || s.SelectedSerNode == kNoNode) return;
     const NodeId node = s.SelectedSerNode;
@@ -178,7 +178,7 @@ void N4Click(Session& s) {
     SerRefreshAll(s);
 }
 
-void N5Click(Session& s) {
+void DeleteSelectedFiles(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;
     if (s.SelectedSerItem.empty()) return;
@@ -186,14 +186,14 @@ void N5Click(Session& s) {
     GetSerFileList(s);
 }
 
-void N6Click(Session& s) {
+void CopySelection(Session& s) {
     if (PlaceKnown(s)) TakeToClipboard(s, kClipCopy);
 }
-void N7Click(Session& s) {
+void CutSelection(Session& s) {
     if (PlaceKnown(s)) TakeToClipboard(s, kClipCut);
 }
 
-void N8Click(Session& s) {
+void PasteSelection(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;
     s.ClipDest = WithBackslash(s.ui.PathLabel()) + s.ClipName;

@@ -98,7 +98,7 @@ void SerClearMarker(Session& s) {
     SendMarker(s, cmd::kClearMarker);
 }
 
-void FlashProtClick(Session& s) {
+void RemoveFlashProtection(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     const MessageAnswer a = s.ShowMessage(
@@ -114,7 +114,7 @@ void FlashProtClick(Session& s) {
     SetReadOnlyMode(s, false);
 }
 
-void FlashUnProtClick(Session& s) {
+void SetFlashProtection(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     const MessageAnswer a =

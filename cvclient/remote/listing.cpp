@@ -197,7 +197,7 @@ void SDLChange(Session& s, NodeId node) {
     s.SelectedSerNode = node;
 }
 
-void SDLDblClick(Session& s) {
+void OpenSelectedNode(Session& s) {
     Session::Guard guard(s);
     if (guard && PlaceKnown(s)) ToggleSerNode(s);
 }
@@ -225,7 +225,7 @@ void ShowTooManyFiles(Session& s) {
     s.ShowMessage("Выбрано слишком много файлов!");
 }
 
-void SFLClick(Session& s, const std::vector<std::string>& selected) {
+void SelectForDownload(Session& s, const std::vector<std::string>& selected) {
     s.SerSelNames.fill({});
     if (selected.size() > size_t(kTableSize)) {
         s.SerSelCount = 0;
@@ -241,7 +241,7 @@ void SFLClick(Session& s, const std::vector<std::string>& selected) {
     s.ui.SetRemoteSelectionText(edit);
 }
 
-void BitBtn3Click(Session& s) {
+void RefreshRemotePanel(Session& s) {
     if (s.Connected) SerRefreshAll(s);
 }
 

@@ -28,11 +28,11 @@ void SerTrace(Session& s, const std::string& text) {
     SendStep(s, cmd::kRun, cmd::kTraceProgram, ToWin1251(text));
 }
 
-void N9Click(Session& s) {
+void RunSelectedFile(Session& s) {
     if (PlaceKnown(s)) SerExecute(s, s.SelectedSerItem);
 }
 
-void N1Click(Session& s) {
+void TraceSelectedFile(Session& s) {
     if (s.SelectedSerItem.empty()) return;
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;

@@ -7,6 +7,7 @@
 #include "cvclient/remote/drives.h"
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
+#include "cvclient/remote/local_path.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
 #include "protocol/command_catalogue.h"
@@ -30,11 +31,6 @@ std::string CachedName(const std::string& name) {
     const std::u32string text = DecodeUtf8(name);
     return EncodeUtf8(std::u32string_view(text).substr(0, text.size() > 3 ? text.size() - 3 : 0)) +
            "new";
-}
-
-std::string LocalFileName(const std::string& path) {
-    const size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 int UpdateSerFile(Session& s, const std::string& source, const std::string& destination) {

@@ -81,7 +81,7 @@ struct FileCloser {
 
 }  // namespace
 
-void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std::string>& names) {
+void SelectForUpload(Session& s, const std::string& dir, const std::vector<std::string>& names) {
     s.LocalSelNames.fill({});
     if (names.size() > size_t(kTableSize)) {
         s.LocalSelCount = 0;
