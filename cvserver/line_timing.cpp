@@ -7,8 +7,9 @@ namespace {
 
 constexpr uint32_t kMaxDefaultBlock = 1024;
 constexpr uint32_t kBlockGrain = 32;
-// Round trip of a 10 ms latency each way, and 10 ms for both ends to turn around.
-constexpr int kBlockAllowanceMs = 30;
+// Both ends turning around. At 115200 this leaves the full 1024 bytes, whose 89 ms fit the
+// proposed 100 ms; a late line is the client's read window's business, not the block's.
+constexpr int kBlockAllowanceMs = 10;
 constexpr int kSilenceBytes = 8;
 constexpr auto kSilenceFloor = std::chrono::milliseconds(25);
 

@@ -50,7 +50,7 @@ Options:
                      (as the last argument without TEXT: print the program's version)
   --block-size N     download block length, 1 to 8189 (default: with --line the longest
                      block that a client reading it within the read time-out proposed for
-                     --baud gets whole, 352 at 9600 to 800 at 115200; with --pty 1024)
+                     --baud gets whole, 352 at 9600 to 1024 at 115200; with --pty 1024)
   --burst-gap MS     pause between handshake offers (default 1500); a line quiet for this
                      long is offered the handshake again, and the version follows the done
                      token after 5/6 of it
