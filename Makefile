@@ -1,5 +1,5 @@
 # Thin front end over the CMake presets.
-.PHONY: all build run test package asan fuzz bench clean packages
+.PHONY: all build run test package asan fuzz bench format clean packages
 
 all: build
 
@@ -28,6 +28,14 @@ asan: packages
 
 fuzz: packages
 	bash scripts/run-fuzzers.sh
+
+# The benchmarks in bench/ against the default build (timing figures come from here, not tests).
+bench: build
+	bash scripts/run-benchmarks.sh
+
+# Formats every tracked C++ file with .clang-format (scripts/check-format.sh checks them).
+format:
+	bash scripts/check-format.sh --fix
 
 clean:
 	rm -rf build

@@ -1,41 +1,11 @@
 #include "cvctl/command_line.h"
 
 #include <charconv>
-#include <map>
+
+#include "cvctl/commands.h"
 
 namespace corvane::cvctl {
 namespace {
-
-struct Arity {
-    size_t min;
-    size_t max;  // SIZE_MAX: the rest joined
-};
-
-const std::map<std::string, Arity>& Commands() {
-    static const std::map<std::string, Arity> table = {
-        {"drives", {0, 0}},
-        {"drive", {1, 1}},
-        {"cd", {1, 1}},
-        {"ls", {0, 0}},
-        {"get", {1, 2}},
-        {"put", {1, 2}},
-        {"rm", {1, 1}},
-        {"rmdir", {1, 1}},
-        {"mkdir", {1, 1}},
-        {"mv", {2, 2}},
-        {"mvdir", {2, 2}},
-        {"cp", {2, 2}},
-        {"cut", {2, 2}},
-        {"attrib", {1, SIZE_MAX}},
-        {"run", {1, SIZE_MAX}},
-        {"trace", {1, SIZE_MAX}},
-        {"protect", {0, 0}},
-        {"unprotect", {0, 0}},
-        {"update-server", {1, 2}},
-        {"stop", {0, 0}},
-    };
-    return table;
-}
 
 bool ParseNumber(const std::string& text, int32_t& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -49,12 +19,12 @@ bool IsAttribChange(const std::string& a) {
 }
 
 bool CheckCommand(CommandSpec& c, std::string& error) {
-    const auto it = Commands().find(c.name);
-    if (it == Commands().end()) {
+    const CommandInfo* info = FindCommand(c.name);
+    if (info == nullptr) {
         error = "unknown command: " + c.name;
         return false;
     }
-    if (c.name == "update-server") {
+    if (info->form == ArgForm::DirectOption) {
         std::vector<std::string> rest;
         for (const auto& a : c.args) {
             if (a == "--direct")
@@ -64,12 +34,11 @@ bool CheckCommand(CommandSpec& c, std::string& error) {
         }
         c.args = rest;
     }
-    const Arity arity = it->second;
-    if (c.args.size() < arity.min || c.args.size() > arity.max) {
+    if (c.args.size() < info->minArgs || c.args.size() > info->maxArgs) {
         error = "wrong number of arguments for " + c.name;
         return false;
     }
-    if (c.name == "attrib") {
+    if (info->form == ArgForm::AttribChanges) {
         for (size_t i = 1; i < c.args.size(); ++i) {
             if (!IsAttribChange(c.args[i])) {
                 error = "attrib: not a change: " + c.args[i];
@@ -77,12 +46,32 @@ bool CheckCommand(CommandSpec& c, std::string& error) {
             }
         }
     }
-    if ((c.name == "run" || c.name == "trace") && c.args.size() > 1) {
+    if (info->form == ArgForm::JoinRest && c.args.size() > 1) {
         std::string joined = c.args[0];
         for (size_t i = 1; i < c.args.size(); ++i) joined += " " + c.args[i];
         c.args = {joined};
     }
     return true;
+}
+
+// "  NAME SYNOPSIS" with its help from column 30; a longer one has its help on the next line.
+std::string CommandList() {
+    constexpr size_t kHelpColumn = 30;
+    const std::string indent(kHelpColumn, ' ');
+    std::string out;
+    for (const CommandInfo& c : Commands()) {
+        std::string head = std::string("  ") + c.name;
+        if (*c.synopsis != '\0') head += std::string(" ") + c.synopsis;
+        out += head;
+        if (head.size() < kHelpColumn)
+            out += std::string(kHelpColumn - head.size(), ' ');
+        else
+            out += "\n" + indent;
+        for (const char* p = c.help; *p != '\0'; ++p)
+            out += *p == '\n' ? "\n" + indent : std::string(1, *p);
+        out += "\n";
+    }
+    return out;
 }
 
 }  // namespace
@@ -152,50 +141,29 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
 }
 
 const char* UsageText() {
-    return "Usage: cvctl [OPTION]... COMMAND [ARG...] [+ COMMAND [ARG...]]...\n"
-           "  or:  cvctl --help | --version\n"
-           "\n"
-           "Opens the port, makes the handshake with the server and runs the commands in order.\n"
-           "\n"
-           "Options:\n"
-           "  --port COMn|DEVICE          the port (default COM1) or a device path\n"
-           "  --baud N                    line speed (default 115200)\n"
-           "  --timeout MS                read time-out of the port (default 100)\n"
-           "  --no-handshake              for a server that already serves requests\n"
-           "  --handshake-timeout MS      give up the handshake after MS (default 30000)\n"
-           "  --flash LETTER              a flash disk of the server (at most two; default A)\n"
-           "  --keep-going                run the commands after one that failed\n"
-           "  --help                      show this text and exit\n"
-           "  --version                   show the program's version and exit\n"
-           "\n"
-           "Commands:\n"
-           "  drives                      drive letters; the current one with its free bytes\n"
-           "  drive L                     make L the current drive, at its root\n"
-           "  cd PATH                     change directory (relative to the drive root; cd \\ is "
-           "the root)\n"
-           "  ls                          directories (NAME\\) then files (NAME<TAB>SIZE)\n"
-           "  get REMOTE [LOCAL]          download\n"
-           "  put LOCAL [REMOTE]          upload\n"
-           "  rm NAME                     delete a file\n"
-           "  rmdir NAME                  delete a directory\n"
-           "  mkdir NAME                  make a directory\n"
-           "  mv OLD NEW                  rename a file\n"
-           "  mvdir OLD NEW               rename a directory\n"
-           "  cp SRC DST                  copy on the server (full paths, C:\\DOS\\A.TXT; the size\n"
-           "                              comes from the last ls)\n"
-           "  cut SRC DST                 move on the server (as cp)\n"
-           "  attrib NAME [+R|-R|+H|-H|+S|-S|+A|-A]...\n"
-           "                              show or change the attributes\n"
-           "  run COMMANDLINE             run a program on the server\n"
-           "  trace PROGRAM               run it with its console relayed here, until it ends\n"
-           "  protect                     switch the flash-disk write protection on\n"
-           "  unprotect                   switch it off\n"
-           "  update-server FILE [DEST] [--direct]\n"
-           "                              replace the server program\n"
-           "  stop                        stop the server program\n"
-           "\n"
-           "The commands stop at the first one that fails (exit status 1) unless --keep-going is\n"
-           "given; 0 when every command did its job, 2 for a usage error.\n";
+    static const std::string text =
+        "Usage: cvctl [OPTION]... COMMAND [ARG...] [+ COMMAND [ARG...]]...\n"
+        "  or:  cvctl --help | --version\n"
+        "\n"
+        "Opens the port, makes the handshake with the server and runs the commands in order.\n"
+        "\n"
+        "Options:\n"
+        "  --port COMn|DEVICE          the port (default COM1) or a device path\n"
+        "  --baud N                    line speed (default 115200)\n"
+        "  --timeout MS                read time-out of the port (default 100)\n"
+        "  --no-handshake              for a server that already serves requests\n"
+        "  --handshake-timeout MS      give up the handshake after MS (default 30000)\n"
+        "  --flash LETTER              a flash disk of the server (at most two; default A)\n"
+        "  --keep-going                run the commands after one that failed\n"
+        "  --help                      show this text and exit\n"
+        "  --version                   show the program's version and exit\n"
+        "\n"
+        "Commands:\n" +
+        CommandList() +
+        "\n"
+        "The commands stop at the first one that fails (exit status 1) unless --keep-going is\n"
+        "given; 0 when every command did its job, 2 for a usage error.\n";
+    return text.c_str();
 }
 
 }  // namespace corvane::cvctl

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <map>
 
 #include "cvclient/remote/attributes.h"
 #include "cvclient/remote/connection.h"
@@ -31,11 +30,6 @@ using Args = std::vector<std::string>;
 // time-out, so that the marker stays a burst of its own; a request sent earlier gets no answer.
 constexpr int kAfterTraceMs = 1500;
 
-// How a command tells whether it did its job: by itself, or (Reports) by having reported
-// nothing. A transfer judges by itself, so that what it recovered from (a block sent again, an
-// answer asked again) stays a warning.
-enum class Verdict { Done, Failed, Reports };
-
 Verdict Fail(const std::string& what) {
     std::fprintf(stderr, "cvctl: %s\n", what.c_str());
     return Verdict::Failed;
@@ -56,7 +50,7 @@ uint32_t CaptionFree(const std::string& caption) {
     return uint32_t(std::strtol(caption.c_str() + at + 7, nullptr, 10));
 }
 
-Verdict Drives(remote::Session& s, TerminalUi& ui, const Args&) {
+Verdict Drives(remote::Session& s, TerminalUi& ui, const CommandSpec&) {
     remote::FillSerDiskListBox(s);
     const std::string current = ui.driveText.substr(0, 1);
     for (const auto& letter : ui.driveItems) {
@@ -68,7 +62,8 @@ Verdict Drives(remote::Session& s, TerminalUi& ui, const Args&) {
     return Verdict::Reports;
 }
 
-Verdict Drive(remote::Session& s, TerminalUi& ui, const Args& a) {
+Verdict Drive(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
+    const Args& a = c.args;
     if (remote::SetSerSetDisk(s, a[0]) != 0) return Verdict::Failed;
     ui.driveText = a[0].substr(0, 1);
     remote::ShowRootPath(s);
@@ -76,14 +71,15 @@ Verdict Drive(remote::Session& s, TerminalUi& ui, const Args& a) {
     return Verdict::Reports;
 }
 
-Verdict Cd(remote::Session& s, TerminalUi& ui, const Args& a) {
+Verdict Cd(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
+    const Args& a = c.args;
     const std::string path = RemoteDirPath(a[0]);
     if (remote::SerChDirAccepted(s, path) != 0) return Verdict::Failed;
     ui.pathLabel = s.SerRootPath + (path.empty() ? path : path.substr(0, path.size() - 1));
     return Verdict::Reports;
 }
 
-Verdict Ls(remote::Session& s, TerminalUi&, const Args&) {
+Verdict Ls(remote::Session& s, TerminalUi&, const CommandSpec&) {
     int32_t n = 0;
     if (remote::GetSerFileDirList(s, remote::kListDirectories, n) == 0)
         for (int32_t i = 0; i < n; ++i)
@@ -97,7 +93,8 @@ Verdict Ls(remote::Session& s, TerminalUi&, const Args&) {
     return Verdict::Reports;
 }
 
-Verdict Get(remote::Session& s, TerminalUi&, const Args& a) {
+Verdict Get(remote::Session& s, TerminalUi&, const CommandSpec& c) {
+    const Args& a = c.args;
     std::string local;
     if (a.size() > 1) {
         local = a[1];
@@ -111,7 +108,8 @@ Verdict Get(remote::Session& s, TerminalUi&, const Args& a) {
     return Transferred(s, a[0]);
 }
 
-Verdict Put(remote::Session& s, TerminalUi&, const Args& a) {
+Verdict Put(remote::Session& s, TerminalUi&, const CommandSpec& c) {
+    const Args& a = c.args;
     s.ui.SetMultiFile(false);
     if (remote::SendFileToSer(s, a[0], a.size() > 1 ? a[1] : remote::LocalFileName(a[0])) != 0)
         return Verdict::Failed;
@@ -130,7 +128,8 @@ Verdict Paste(remote::Session& s, const Args& a, int32_t mode) {
 }
 
 // A failed read of the attributes is reported and sets nothing.
-Verdict Attrib(remote::Session& s, TerminalUi& ui, const Args& a) {
+Verdict Attrib(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
+    const Args& a = c.args;
     s.SelectedSerItem = a[0];
     ui.attribChanges.assign(a.begin() + 1, a.end());
     remote::EditSelectedAttributes(s);
@@ -145,7 +144,8 @@ int TraceAnswer(remote::Session& s) {
     return r.Code();
 }
 
-Verdict Trace(remote::Session& s, TerminalUi&, const Args& a) {
+Verdict Trace(remote::Session& s, TerminalUi&, const CommandSpec& c) {
+    const Args& a = c.args;
     remote::SerTrace(s, a[0]);
     const int started = TraceAnswer(s);
     // Even a program that did not start ends with the server's end marker.
@@ -176,48 +176,26 @@ Verdict UpdateServer(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
 
 // Commands that only send their request and report what went wrong.
 template <void (*Op)(remote::Session&, const std::string&)>
-Verdict OneName(remote::Session& s, TerminalUi&, const Args& a) {
-    Op(s, a[0]);
+Verdict OneName(remote::Session& s, TerminalUi&, const CommandSpec& c) {
+    Op(s, c.args[0]);
     return Verdict::Reports;
 }
 
 template <void (*Op)(remote::Session&, const std::string&, const std::string&)>
-Verdict TwoNames(remote::Session& s, TerminalUi&, const Args& a) {
-    Op(s, a[0], a[1]);
+Verdict TwoNames(remote::Session& s, TerminalUi&, const CommandSpec& c) {
+    Op(s, c.args[0], c.args[1]);
     return Verdict::Reports;
 }
 
 template <auto Op>
-Verdict NoName(remote::Session& s, TerminalUi&, const Args&) {
+Verdict NoName(remote::Session& s, TerminalUi&, const CommandSpec&) {
     Op(s);
     return Verdict::Reports;
 }
 
-Verdict Dispatch(remote::Session& session, TerminalUi& ui, const CommandSpec& c) {
-    using Handler = std::function<Verdict(remote::Session&, TerminalUi&, const Args&)>;
-    static const std::map<std::string, Handler> handlers = {
-        {"drives", Drives},
-        {"drive", Drive},
-        {"cd", Cd},
-        {"ls", Ls},
-        {"get", Get},
-        {"put", Put},
-        {"rm", OneName<remote::SerDeleteFile>},
-        {"rmdir", OneName<remote::SerDeleteDir>},
-        {"mkdir", OneName<remote::SerCreate>},
-        {"mv", TwoNames<remote::SerFileRename>},
-        {"mvdir", TwoNames<remote::SerDirRename>},
-        {"cp", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCopy); }},
-        {"cut", [](auto& s, auto&, const Args& a) { return Paste(s, a, remote::kClipCut); }},
-        {"attrib", Attrib},
-        {"run", OneName<remote::SerExecute>},
-        {"trace", Trace},
-        {"protect", NoName<remote::SerFlashProtect>},
-        {"unprotect", NoName<remote::SerFlashUnprotect>},
-        {"stop", NoName<remote::StopServer>},
-    };
-    if (c.name == "update-server") return UpdateServer(session, ui, c);
-    return handlers.at(c.name)(session, ui, c.args);
+template <int32_t Mode>
+Verdict PasteAs(remote::Session& s, TerminalUi&, const CommandSpec& c) {
+    return Paste(s, c.args, Mode);
 }
 
 }  // namespace
@@ -230,9 +208,54 @@ std::string RemoteDirPath(const std::string& path) {
     return p.empty() ? p : p + "\\";
 }
 
+const std::vector<CommandInfo>& Commands() {
+    constexpr size_t kRest = SIZE_MAX;
+    using F = ArgForm;
+    static const std::vector<CommandInfo> table = {
+        {"drives", "", "drive letters; the current one with its free bytes", 0, 0, F::Plain,
+         Drives},
+        {"drive", "L", "make L the current drive, at its root", 1, 1, F::Plain, Drive},
+        {"cd", "PATH", "change directory (relative to the drive root; cd \\ is the root)", 1, 1,
+         F::Plain, Cd},
+        {"ls", "", "directories (NAME\\) then files (NAME<TAB>SIZE)", 0, 0, F::Plain, Ls},
+        {"get", "REMOTE [LOCAL]", "download", 1, 2, F::Plain, Get},
+        {"put", "LOCAL [REMOTE]", "upload", 1, 2, F::Plain, Put},
+        {"rm", "NAME", "delete a file", 1, 1, F::Plain, OneName<remote::SerDeleteFile>},
+        {"rmdir", "NAME", "delete a directory", 1, 1, F::Plain, OneName<remote::SerDeleteDir>},
+        {"mkdir", "NAME", "make a directory", 1, 1, F::Plain, OneName<remote::SerCreate>},
+        {"mv", "OLD NEW", "rename a file", 2, 2, F::Plain, TwoNames<remote::SerFileRename>},
+        {"mvdir", "OLD NEW", "rename a directory", 2, 2, F::Plain, TwoNames<remote::SerDirRename>},
+        {"cp", "SRC DST",
+         "copy on the server (full paths, C:\\DOS\\A.TXT; the size\ncomes from the last ls)", 2, 2,
+         F::Plain, PasteAs<remote::kClipCopy>},
+        {"cut", "SRC DST", "move on the server (as cp)", 2, 2, F::Plain, PasteAs<remote::kClipCut>},
+        {"attrib", "NAME [+R|-R|+H|-H|+S|-S|+A|-A]...", "show or change the attributes", 1, kRest,
+         F::AttribChanges, Attrib},
+        {"run", "COMMANDLINE", "run a program on the server", 1, kRest, F::JoinRest,
+         OneName<remote::SerExecute>},
+        {"trace", "PROGRAM", "run it with its console relayed here, until it ends", 1, kRest,
+         F::JoinRest, Trace},
+        {"protect", "", "switch the flash-disk write protection on", 0, 0, F::Plain,
+         NoName<remote::SerFlashProtect>},
+        {"unprotect", "", "switch it off", 0, 0, F::Plain, NoName<remote::SerFlashUnprotect>},
+        {"update-server", "FILE [DEST] [--direct]", "replace the server program", 1, 2,
+         F::DirectOption, UpdateServer},
+        {"stop", "", "stop the server program", 0, 0, F::Plain, NoName<remote::StopServer>},
+    };
+    return table;
+}
+
+const CommandInfo* FindCommand(const std::string& name) {
+    for (const CommandInfo& c : Commands())
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
 bool RunCommand(remote::Session& session, TerminalUi& ui, const CommandSpec& c) {
     const int reportsBefore = ui.ReportCount();
-    const Verdict v = Dispatch(session, ui, c);
+    const CommandInfo* info = FindCommand(c.name);
+    if (info == nullptr) return false;
+    const Verdict v = info->run(session, ui, c);
     return v == Verdict::Done || (v == Verdict::Reports && ui.ReportCount() == reportsBefore);
 }
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "corvane_version.h"
-#include "cvclient/link/blocking_handshake.h"
 #include "cvclient/link/error_report.h"
+#include "cvclient/link/handshake.h"
 #include "cvclient/link/port_operations.h"
 #include "cvclient/remote/session.h"
 #include "cvctl/command_line.h"
@@ -20,9 +20,6 @@ namespace {
 
 using namespace corvane;
 
-// A client token that got nothing back within this time is sent again.
-constexpr int kReanswerMs = 3000;
-
 bool Handshake(link::PortOperations& port, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     link::HandshakeHooks hooks;
@@ -32,7 +29,7 @@ bool Handshake(link::PortOperations& port, int timeoutMs) {
     };
     port.PurgeRx();
     std::string version;
-    if (!link::HandshakeLoop(port, hooks, version, kReanswerMs)) return false;
+    if (!link::HandshakeLoop(port, hooks, version, link::kHandshakeReanswerMs)) return false;
     port.PurgeTx();
     port.PurgeRx();
     return true;

@@ -4,10 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
-#include <array>
 #include <chrono>
-#include <cstring>
-#include <string_view>
 #include <thread>
 
 #include "cvclient/forms/bit_button.h"
@@ -19,32 +16,15 @@
 namespace corvane::client {
 namespace {
 
-constexpr std::string_view kServerToken = "ATHANDSHAKESERVER\r";
-constexpr std::string_view kClientToken = "ATHANDSHAKECLIENT\r";
-constexpr std::string_view kDoneToken = "ATHANDSHAKEDONE\r";
-constexpr uint32_t kRingTake = 18;
 constexpr uint32_t kPumpChunk = 100;
 constexpr int kFirstTickMs = 10;
 constexpr int kFinishTickMs = 200;
-constexpr int kClientTokenPauseMs = 100;
 constexpr int kCompletionPauseMs = 1000;
-
-using Buffer = std::array<uint8_t, 255>;
-
-// The buffer's text up to its first zero byte.
-std::string_view TextOf(const Buffer& b) {
-    const auto* bytes = reinterpret_cast<const char*>(b.data());
-    return std::string_view(bytes, strnlen(bytes, b.size()));
-}
-
-// The version line as a window text.
-QString VersionOf(const link::VersionLine& line) {
-    return QString::fromStdString(FromWin1251(line.Text()));
-}
 
 }  // namespace
 
-THS::THS(TForm1& main) : QWidget(nullptr, Qt::Window), main_(main) {
+THS::THS(TForm1& main)
+    : QWidget(nullptr, Qt::Window), main_(main), line_(main.Port(), &main.RxRing) {
     setObjectName(QStringLiteral("HS"));
     setFixedSize(349, 66);
     setAutoFillBackground(true);
@@ -70,13 +50,25 @@ THS::THS(TForm1& main) : QWidget(nullptr, Qt::Window), main_(main) {
 }
 
 void THS::FormCreate() {
-    HandshakeState = Idle;
+    handshake_.Stop();
     setWindowOpacity(1.0);
     Timer1->stop();
 }
 
 void THS::SetLabel(const QString& text) {
     Label1->setText(text);
+}
+
+link::HandshakeHooks THS::Hooks() {
+    link::HandshakeHooks hooks;
+    hooks.label = [this](const std::string& text) { SetLabel(QString::fromStdString(text)); };
+    hooks.step = [this] {
+        PieStep();
+        QCoreApplication::processEvents();
+    };
+    hooks.processEvents = [] { QCoreApplication::processEvents(); };
+    hooks.delay = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    return hooks;
 }
 
 void THS::PieStep() {
@@ -105,104 +97,42 @@ int THS::StartHandshake() {
     }
     Timer1->setInterval(kFirstTickMs);
     Timer1->start();
-    HandshakeState = AwaitingToken;
+    handshake_.Start();
     main_.StartPump(kPumpChunk);
     // Ends with the first token, or when the handshake is cancelled.
-    while (HandshakeState == AwaitingToken)
+    while (handshake_.state() == link::Handshake::AwaitingToken)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return 0;
 }
 
 void THS::Timer1Timer() {
-    Buffer buffer{};
     PieStep();
-    if (HandshakeState == Finishing) {
-        CompleteHandshake(true);
-        return;
-    }
-    if (HandshakeState == VersionReceived) {
-        Timer1->setInterval(kFinishTickMs);
-        main_.StopPump();
-        HandshakeState = Finishing;
-        return;
-    }
-    if (HandshakeState == ClientTokenDue) {
-        main_.PurgeTx();
-        main_.WritePort(kClientToken.data(), uint32_t(kClientToken.size()));
-        HandshakeState = AwaitingToken;
-        return;
-    }
-    if (main_.RxRing.RxPending && HandshakeState == AwaitingToken) {
-        main_.RxRing.RingGet(buffer.data(), kRingTake);
-        const std::string_view text = TextOf(buffer);
-        if (text == kServerToken) {
-            main_.PurgeRx();
-            main_.RxRing.RingClear();
-            HandshakeState = ClientTokenDue;
-            SetLabel(QStringLiteral("Получен запрос от  сервера..."));
-        } else if (text == kDoneToken) {
-            main_.RxRing.RingClear();
-            versionLine_ = {};
-            HandshakeState = AwaitingVersion;
-            SetLabel(QStringLiteral("Получено подтверждение от  сервера..."));
-        }
-    }
-    if (main_.RxRing.RxPending && HandshakeState == AwaitingVersion) {
-        buffer.fill(0);
-        main_.RxRing.RingGet(buffer.data(), kRingTake);
-        if (versionLine_.Add(TextOf(buffer))) {
-            SetLabel(QStringLiteral("Получена версия сервера."));
-            HandshakeState = VersionReceived;
-            main_.ServerVersion = VersionOf(versionLine_);
-        }
+    switch (handshake_.RunTick(Hooks())) {
+        case link::Handshake::Tick::Complete:
+            CompleteHandshake(true);
+            break;
+        case link::Handshake::Tick::Finishing:
+            Timer1->setInterval(kFinishTickMs);
+            main_.StopPump();
+            break;
+        case link::Handshake::Tick::Waiting:
+            if (handshake_.state() == link::Handshake::VersionReceived) StoreVersion();
+            break;
     }
 }
 
 void THS::HandshakeLoop() {
-    HandshakeState = AwaitingToken;
-    while (HandshakeState != Idle) {
-        PieStep();
-        QCoreApplication::processEvents();
-        // Cancelled while events were processed.
-        if (HandshakeState == Idle) break;
-        Buffer buffer{};
-        uint32_t count = HandshakeState == AwaitingToken    ? 19
-                         : HandshakeState == ClientTokenDue ? 17
-                                                            : 255;
-        if (main_.ReadPort(buffer.data(), count) != 0) continue;
-        const std::string_view text = TextOf(buffer);
-        if (HandshakeState == AwaitingVersion) {
-            link::VersionLine line;
-            if (!line.Add(text)) {
-                Buffer rest{};
-                uint32_t restCount = uint32_t(rest.size() - text.size());
-                if (main_.ReadPort(rest.data(), restCount) == 0) line.Add(TextOf(rest));
-            }
-            SetLabel(QStringLiteral("Получена версия сервера."));
-            HandshakeState = VersionReceived;
-            main_.ServerVersion = VersionOf(line);
-            break;
-        }
-        if (text == kServerToken) {
-            main_.PurgeRx();
-            HandshakeState = ClientTokenDue;
-            SetLabel(QStringLiteral("Получен запрос от  сервера..."));
-            std::this_thread::sleep_for(std::chrono::milliseconds(kClientTokenPauseMs));
-            main_.WritePort(kClientToken.data(), uint32_t(kClientToken.size()));
-            QCoreApplication::processEvents();
-        }
-        if (text == kDoneToken) {
-            main_.PurgeRx();
-            HandshakeState = AwaitingVersion;
-            SetLabel(QStringLiteral("Получено подтверждение от  сервера..."));
-            QCoreApplication::processEvents();
-        }
-    }
-    if (HandshakeState == VersionReceived) CompleteHandshake(false);
+    if (!handshake_.Run(Hooks())) return;
+    StoreVersion();
+    CompleteHandshake(false);
+}
+
+void THS::StoreVersion() {
+    main_.ServerVersion = QString::fromStdString(FromWin1251(handshake_.Version()));
 }
 
 void THS::CompleteHandshake(bool timerMode) {
-    HandshakeState = Idle;
+    handshake_.Stop();
     main_.Connected = true;
     SetLabel(QStringLiteral("Хендшейк установлен!"));
     main_.PurgeTx();
@@ -216,7 +146,7 @@ void THS::CompleteHandshake(bool timerMode) {
 
 void THS::EndHandshake() {
     main_.StopPump();
-    HandshakeState = Idle;
+    handshake_.Stop();
     main_.PurgeRx();
     Timer1->stop();
     ReleaseBackdrop(Backdrop);

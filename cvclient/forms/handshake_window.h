@@ -1,13 +1,11 @@
-// The handshake window THS: exchanges the three tokens and the server's version over the open
-// port while a pie turns. On the NT family a window timer drives it from the receive ring; on
-// the other family it runs as a blocking loop that reads the port directly.
+// The handshake window THS: runs the link's handshake while a pie turns, and shows its progress.
+// On the NT family a window timer drives it from the receive ring; on the other family it runs
+// as a blocking loop that reads the port directly.
 #pragma once
 
 #include <QWidget>
-#include <cstdint>
-#include <string>
 
-#include "cvclient/link/blocking_handshake.h"
+#include "cvclient/link/handshake.h"
 
 class QLabel;
 class QTimer;
@@ -22,15 +20,6 @@ class TForm1;
 class THS : public QWidget {
     Q_OBJECT
   public:
-    enum State : uint8_t {
-        Idle = 0,
-        AwaitingToken = 1,
-        ClientTokenDue = 2,
-        AwaitingVersion = 3,
-        VersionReceived = 4,
-        Finishing = 5
-    };
-
     explicit THS(TForm1& main);
     void FormCreate();
 
@@ -44,12 +33,12 @@ class THS : public QWidget {
     void PieStep();
     // From StartHandshake until EndHandshake.
     bool Running() const { return running_; }
+    link::Handshake::State HandshakeState() const { return handshake_.state(); }
 
     QLabel* Label1 = nullptr;
     PieShape* Pie1 = nullptr;
     BitBtn* BitBtn1 = nullptr;
     QTimer* Timer1 = nullptr;
-    uint8_t HandshakeState = Idle;
     BackdropPicture* Backdrop = nullptr;
 
   protected:
@@ -59,10 +48,13 @@ class THS : public QWidget {
   private:
     void CompleteHandshake(bool timerMode);
     void SetLabel(const QString& text);
+    link::HandshakeHooks Hooks();
+    void StoreVersion();
 
     TForm1& main_;
     bool running_ = false;
-    link::VersionLine versionLine_;  // timer mode: the version taken so far
+    link::LinkHandshakePort line_;
+    link::Handshake handshake_{line_};
 };
 
 }  // namespace corvane::client

@@ -13,9 +13,10 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <thread>
 
-#include "cvclient/link/blocking_handshake.h"
+#include "cvclient/link/handshake.h"
 #include "cvserver/tests/server_test_util.h"
 
 namespace corvane::cvctl {
@@ -629,6 +630,10 @@ struct LineRate {
     const char* baud;
     const char* timeoutMs;
 };
+
+void PrintTo(const LineRate& r, std::ostream* os) {
+    *os << r.baud << " baud";
+}
 
 class CvctlAtLineRate : public CvctlE2E, public ::testing::WithParamInterface<LineRate> {};
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "cvclient/link/exchange.h"
+#include "cvclient/link/handshake.h"
 #include "platform/serial/serial_device.h"
 
 namespace corvane::testing {
@@ -146,34 +147,15 @@ bool ServerSession::ReopenPort() {
 }
 
 std::optional<std::string> ServerSession::Handshake(int timeoutMs) {
-    static const std::string kServer = "ATHANDSHAKESERVER\r", kDone = "ATHANDSHAKEDONE\r";
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    int state = 1;
-    auto answered = Clock::now();
+    link::HandshakeHooks hooks;
+    hooks.delay = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    hooks.cancelled = [deadline] { return Clock::now() >= deadline; };
     port_->PurgeRx();
-    while (Clock::now() < deadline) {
-        // A done token lost on the way: answer again, the server answers again too.
-        if (state == 2 && Clock::now() - answered > std::chrono::seconds(3)) {
-            port_->WritePort("ATHANDSHAKECLIENT\r", 18);
-            answered = Clock::now();
-        }
-        char buf[256] = {};
-        uint32_t count = state == 1 ? 19 : state == 2 ? 17 : 255;
-        if (port_->ReadPort(buf, count) != 0 || count == 0) continue;
-        const std::string text(buf, count);
-        if (state == 3) return text.substr(0, text.size() - 1);
-        if (text == kServer) {
-            port_->PurgeRx();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            port_->WritePort("ATHANDSHAKECLIENT\r", 18);
-            answered = Clock::now();
-            state = 2;
-        } else if (text == kDone) {
-            port_->PurgeRx();
-            state = 3;
-        }
-    }
-    return std::nullopt;
+    std::string version;
+    if (!link::HandshakeLoop(*port_, hooks, version, link::kHandshakeReanswerMs))
+        return std::nullopt;
+    return version;
 }
 
 int ServerSession::Send(uint8_t fn, uint8_t sub, std::string_view payload) {

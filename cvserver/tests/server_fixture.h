@@ -82,10 +82,9 @@ class ServerSession {
     bool Start(const ServerSetup& setup = {});
     const std::string& Error() const { return error_; }
 
-    // The client's side of the handshake, as the blocking loop does it: answers every
-    // "ATHANDSHAKESERVER", takes "ATHANDSHAKEDONE", then the version. Unlike the client it
-    // answers again when the done token does not come within 3 s (lost on a noisy line).
-    // Nothing on time-out.
+    // The client's side of the handshake: the link's blocking loop, answering again when the
+    // done token or the version does not come within 3 s (lost on a noisy line). Nothing on
+    // time-out.
     std::optional<std::string> Handshake(int timeoutMs = 10000);
 
     struct Reply {

@@ -125,6 +125,11 @@ std::optional<RegistryValue> ParseData(std::string_view s, std::string& why) {
             why = "characters after the text";
             return std::nullopt;
         }
+        // A stored text ends at its first zero: what follows would be lost on the next write.
+        if (text->find('\0') != std::string::npos) {
+            why = "zero byte in the text";
+            return std::nullopt;
+        }
         return RegistryValue::Text(*text);
     }
     if (s.starts_with("dword:")) {

@@ -1,4 +1,4 @@
-#include "cvclient/link/blocking_handshake.h"
+#include "cvclient/link/handshake.h"
 
 #include <gtest/gtest.h>
 

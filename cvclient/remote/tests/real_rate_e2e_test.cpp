@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "cvclient/remote/download.h"
 #include "cvclient/remote/listing.h"
@@ -46,6 +47,10 @@ struct Speed {
     int32_t baud;
     int32_t timeoutMs;  // what the settings window proposes for the speed
 };
+
+void PrintTo(const Speed& speed, std::ostream* os) {
+    *os << speed.baud << " baud, " << speed.timeoutMs << " ms";
+}
 
 class AtEachSpeed : public RealRate, public ::testing::WithParamInterface<Speed> {};
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 
 #include "cvclient/remote/attributes.h"
 #include "cvclient/remote/download.h"
@@ -347,6 +348,10 @@ struct Noise {
     const char* corrupt;
     bool upload;
 };
+
+void PrintTo(const Noise& n, std::ostream* os) {
+    *os << n.name;
+}
 
 class NoisyLine : public ServerE2E, public ::testing::WithParamInterface<Noise> {};
 
