@@ -9,10 +9,6 @@
 #include "protocol/command_catalogue.h"
 
 namespace corvane::remote {
-namespace {
-
-
-}  // namespace
 
 void SerExecute(Session& s, const std::string& text) {
     if (text.empty()) return;
