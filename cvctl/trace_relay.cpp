@@ -20,7 +20,6 @@
 namespace corvane::cvctl {
 namespace {
 
-// The current-drive query: answered in every state of a server, and changes nothing.
 constexpr int kLeaveTries = 3;
 // A server that has just sent "+++" answers after its pause.
 constexpr auto kLeaveWait = std::chrono::seconds(5);
@@ -69,6 +68,7 @@ bool RelayConsole(remote::Session& s, int inputFd, std::FILE* output) {
 
 bool LeaveConsole(remote::Session& s) {
     for (int attempt = 0; attempt < kLeaveTries; ++attempt) {
+        // The current-drive query: answered in every state of a server, and changes nothing.
         if (link::SendRequest(s.port, cmd::kDrives, cmd::kCurrentDrive, "") != 0) return false;
         // Read until the answer has come and a whole read stays empty after it.
         std::string seen;
