@@ -13,10 +13,12 @@
 #include "cvclient/remote/file_ops.h"
 #include "cvclient/remote/flash.h"
 #include "cvclient/remote/listing.h"
+#include "cvclient/remote/local_path.h"
 #include "cvclient/remote/run_trace.h"
 #include "cvclient/remote/server_update.h"
 #include "cvclient/remote/upload.h"
 #include "cvctl/trace_relay.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::cvctl {
@@ -27,8 +29,6 @@ using Args = std::vector<std::string>;
 // After "+++" a server keeps the line to itself for longer than a console poll and a read
 // time-out, so that the marker stays a burst of its own; a request sent earlier gets no answer.
 constexpr int kAfterTraceMs = 1500;
-constexpr uint8_t kRun = 10;
-constexpr uint8_t kTraceProgram = 0x1C;
 
 Verdict Fail(const std::string& what) {
     std::fprintf(stderr, "cvctl: %s\n", what.c_str());
@@ -132,14 +132,14 @@ Verdict Attrib(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
     const Args& a = c.args;
     s.SelectedSerItem = a[0];
     ui.attribChanges.assign(a.begin() + 1, a.end());
-    remote::N10Click(s);
+    remote::EditSelectedAttributes(s);
     return Verdict::Reports;
 }
 
 // The trace request's answer says whether the program started (its console comes later).
 int TraceAnswer(remote::Session& s) {
     remote::Reply r;
-    if (remote::ReadStep(s, kRun, kTraceProgram, r)) return r.read;
+    if (remote::ReadStep(s, cmd::kRun, cmd::kTraceProgram, r)) return r.read;
     remote::ReportResult(s, r.status);
     return r.Code();
 }

@@ -15,13 +15,11 @@
 #include "platform/console/console_keys.h"
 #include "platform/console/raw_console.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 
 namespace corvane::cvctl {
 namespace {
 
-// The current-drive query: answered in every state of a server, and changes nothing.
-constexpr uint8_t kDrives = 5;
-constexpr uint8_t kCurrentDrive = 5;
 constexpr int kLeaveTries = 3;
 // A server that has just sent "+++" answers after its pause.
 constexpr auto kLeaveWait = std::chrono::seconds(5);
@@ -70,7 +68,8 @@ bool RelayConsole(remote::Session& s, int inputFd, std::FILE* output) {
 
 bool LeaveConsole(remote::Session& s) {
     for (int attempt = 0; attempt < kLeaveTries; ++attempt) {
-        if (link::SendRequest(s.port, kDrives, kCurrentDrive, "") != 0) return false;
+        // The current-drive query: answered in every state of a server, and changes nothing.
+        if (link::SendRequest(s.port, cmd::kDrives, cmd::kCurrentDrive, "") != 0) return false;
         // Read until the answer has come and a whole read stays empty after it.
         std::string seen;
         const auto deadline = std::chrono::steady_clock::now() + kLeaveWait;

@@ -12,7 +12,7 @@
 #include "cvserver/confined_fs.h"
 #include "protocol/code_pages.h"
 #include "protocol/frame_codec.h"
-#include "protocol/hex_field.h"
+#include "protocol/listing_record.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::server {
@@ -38,7 +38,8 @@ bool Addressable(const std::string& name) {
 bool WireName(const std::string& name, std::string& out) {
     if (!Addressable(name)) return false;
     out = Win2Dos(name);
-    return Dos2Win(out) == name && out.find_first_of(",;") == std::string::npos &&
+    return Dos2Win(out) == name &&
+           out.find_first_of({kListingFieldEnd, kListingRecordEnd}) == std::string::npos &&
            out.size() <= 254;
 }
 
@@ -53,7 +54,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
         close(fd);
         return Answer::Code(rc::kServerError);
     }
-    const bool wantDirs = kind == 2;
+    const bool wantDirs = kind == kListDirectories;
     std::vector<Record> records;
     bool tooMany = false;
     while (const dirent* e = readdir(dir)) {
@@ -70,7 +71,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
         if (!(wantDirs ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) continue;
         std::string wire;
         if (!WireName(name, wire)) continue;
-        if (records.size() == kMaxListingRecords) {
+        if (records.size() == size_t(kMaxListingRecords)) {
             tooMany = true;
             break;
         }
@@ -81,10 +82,10 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
     }
     closedir(dir);
 
-    const bool marker = kind == 4 && drives.At(cwd.drive).marker;
+    const bool marker = kind == kListFiles && drives.At(cwd.drive).marker;
     if (marker && std::none_of(records.begin(), records.end(),
                                [](const Record& r) { return r.wireName == kReadOnlyMarker; })) {
-        if (records.size() == kMaxListingRecords)
+        if (records.size() == size_t(kMaxListingRecords))
             tooMany = true;
         else
             records.push_back({kReadOnlyMarker, 0});
@@ -94,7 +95,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
     std::sort(records.begin(), records.end(),
               [](const Record& a, const Record& b) { return a.wireName < b.wireName; });
     std::string data;
-    for (const Record& r : records) data += r.wireName + "," + Hex8(r.size) + ";";
+    for (const Record& r : records) data += ListingRecord(r.wireName, r.size);
     if (data.size() > kMaxAnswerData) return Answer::Data({}, rc::kNoMemory);
     return Answer::Data(std::move(data));
 }

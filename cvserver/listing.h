@@ -5,10 +5,10 @@
 
 #include "cvserver/answer.h"
 #include "cvserver/drive_table.h"
+#include "protocol/listing_record.h"
 
 namespace corvane::server {
 
-inline constexpr size_t kMaxListingRecords = 255;
 inline constexpr char kReadOnlyMarker[] = "READONLY";
 
 // kind 2: the directories of the current directory; kind 4: its files (with the "READONLY"

@@ -10,20 +10,26 @@
 #include "cvserver/listing.h"
 #include "cvserver/program_runner.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
+#include "protocol/hex_field.h"
+#include "protocol/listing_record.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::server {
 namespace {
-
-constexpr uint16_t Code(uint8_t fn, uint8_t sub) {
-    return uint16_t(fn << 8 | sub);
-}
 
 Outcome Reply(Answer answer) {
     Outcome o;
     o.kind = Outcome::Kind::Answer;
     o.answer = std::move(answer);
     return o;
+}
+
+// The listing request's parameter: a kind of listing, or the end of one.
+Answer Listing(const DriveTable& drives, const std::string& kind) {
+    for (const uint8_t k : {kListDirectories, kListFiles})
+        if (kind == HexDigits(k, 8)) return ListCurrentDirectory(drives, k);
+    return Answer::Code(kind == HexDigits(kListEnd, 8) ? rc::kOk : rc::kBadParameters);
 }
 
 }  // namespace
@@ -68,14 +74,16 @@ Outcome RequestDispatcher::Run(const std::string& text, bool trace) {
 
 Outcome RequestDispatcher::Handle(const RequestFrame& frame,
                                   const UploadReceiver::RawReader& read) {
+    using namespace cmd;
     if (!frame.crcOk) {
         // A damaged data request is still followed by its block: take it off the line, and let
         // the client send both again.
-        if (Code(frame.function, frame.subfunction) == Code(3, 2) && upload_.BlockAnnounced())
+        if (Key(frame.function, frame.subfunction) == Key(kUpload, kUploadData) &&
+            upload_.BlockAnnounced())
             return Reply(upload_.DropBlock(read, log_));
         return Reply(Answer::Code(rc::kChecksum));
     }
-    if (frame.function == 2) {
+    if (frame.function == kStop) {
         Reset();
         Outcome o;
         o.kind = Outcome::Kind::Stop;
@@ -84,33 +92,30 @@ Outcome RequestDispatcher::Handle(const RequestFrame& frame,
     const std::string& p = frame.payload;
     // One line per command, as in the catalogue.
     // clang-format off
-    switch (Code(frame.function, frame.subfunction)) {
-        case Code(5, 6): return Reply(DriveLetters(drives_));
-        case Code(5, 5): return Reply(CurrentDriveLetter(drives_));
-        case Code(5, 4): return Reply(FreeSpace(drives_));
-        case Code(5, 11): return Reply(SelectDrive(drives_, p));
-        case Code(5, 12): return Reply(ChangeDirectory(drives_, Dos2Win(p)));
-        case Code(5, 7):
-            if (p == "02") return Reply(ListCurrentDirectory(drives_, 2));
-            if (p == "04") return Reply(ListCurrentDirectory(drives_, 4));
-            return Reply(Answer::Code(p == "0F" ? rc::kOk : rc::kBadParameters));
-        case Code(5, 34): return Reply(GetAttributes(drives_, FromWin1251(p)));
-        case Code(5, 33): return Reply(SetAttributes(drives_, FromWin1251(p)));
-        case Code(6, 13): return Reply(RenameEntry(drives_, Dos2Win(p), true));
-        case Code(6, 14): return Reply(RenameEntry(drives_, Dos2Win(p), false));
-        case Code(7, 15): return Reply(CreateEntry(drives_, Dos2Win(p)));
-        case Code(8, 17): return Reply(DeleteDirectory(drives_, Dos2Win(p)));
-        case Code(8, 18): return Reply(DeleteFile(drives_, Dos2Win(p)));
-        case Code(9, 19): return Reply(Paste(drives_, Dos2Win(p), false));
-        case Code(9, 20): return Reply(Paste(drives_, Dos2Win(p), true));
-        case Code(1, 25): return Reply(Answer::Code(rc::kOk));
-        case Code(1, 26): return Reply(ReplaceServerFile(drives_, Dos2Win(p)));
-        case Code(3, 1): return Reply(upload_.Open(drives_, Dos2Win(p)));
-        case Code(3, 3): return Reply(upload_.Header(p));
-        case Code(3, 2): return Reply(upload_.Data(read, faults_, log_));
-        case Code(4, 21): return Reply(download_.Open(drives_, Dos2Win(p)));
-        case Code(4, 22): return Reply(download_.Header(p));
-        case Code(4, 23): {
+    switch (Key(frame.function, frame.subfunction)) {
+        case Key(kDrives, kDriveLetters): return Reply(DriveLetters(drives_));
+        case Key(kDrives, kCurrentDrive): return Reply(CurrentDriveLetter(drives_));
+        case Key(kDrives, kFreeSpace): return Reply(FreeSpace(drives_));
+        case Key(kDrives, kSelectDrive): return Reply(SelectDrive(drives_, p));
+        case Key(kDrives, kChangeDir): return Reply(ChangeDirectory(drives_, Dos2Win(p)));
+        case Key(kDrives, kListing): return Reply(Listing(drives_, p));
+        case Key(kDrives, kGetAttributes): return Reply(GetAttributes(drives_, FromWin1251(p)));
+        case Key(kDrives, kSetAttributes): return Reply(SetAttributes(drives_, FromWin1251(p)));
+        case Key(kRename, kRenameDir): return Reply(RenameEntry(drives_, Dos2Win(p), true));
+        case Key(kRename, kRenameFile): return Reply(RenameEntry(drives_, Dos2Win(p), false));
+        case Key(kCreate, kCreateEntry): return Reply(CreateEntry(drives_, Dos2Win(p)));
+        case Key(kDelete, kDeleteDir): return Reply(DeleteDirectory(drives_, Dos2Win(p)));
+        case Key(kDelete, kDeleteFile): return Reply(DeleteFile(drives_, Dos2Win(p)));
+        case Key(kPaste, kPasteCopy): return Reply(Paste(drives_, Dos2Win(p), false));
+        case Key(kPaste, kPasteCut): return Reply(Paste(drives_, Dos2Win(p), true));
+        case Key(kUpdate, kUpdateStart): return Reply(Answer::Code(rc::kOk));
+        case Key(kUpdate, kReplaceFile): return Reply(ReplaceServerFile(drives_, Dos2Win(p)));
+        case Key(kUpload, kUploadOpen): return Reply(upload_.Open(drives_, Dos2Win(p)));
+        case Key(kUpload, kUploadHeader): return Reply(upload_.Header(p));
+        case Key(kUpload, kUploadData): return Reply(upload_.Data(read, faults_, log_));
+        case Key(kDownload, kDownloadOpen): return Reply(download_.Open(drives_, Dos2Win(p)));
+        case Key(kDownload, kDownloadHeader): return Reply(download_.Header(p));
+        case Key(kDownload, kDownloadData): {
             Outcome o;
             if (auto raw = download_.Data(p, faults_, o.rawDamaged)) {
                 o.kind = Outcome::Kind::Raw;
@@ -118,11 +123,11 @@ Outcome RequestDispatcher::Handle(const RequestFrame& frame,
             }
             return o;
         }
-        case Code(4, 24): return Reply(download_.Close());
-        case Code(10, 27): return Run(FromWin1251(p), false);
-        case Code(10, 28): return Run(FromWin1251(p), true);
-        case Code(11, 35): SetReadOnlyMarker(drives_, true); return {};
-        case Code(11, 36): SetReadOnlyMarker(drives_, false); return {};
+        case Key(kDownload, kDownloadClose): return Reply(download_.Close());
+        case Key(kRun, kRunProgram): return Run(FromWin1251(p), false);
+        case Key(kRun, kTraceProgram): return Run(FromWin1251(p), true);
+        case Key(kMarker, kSetMarker): SetReadOnlyMarker(drives_, true); return {};
+        case Key(kMarker, kClearMarker): SetReadOnlyMarker(drives_, false); return {};
         default: return Reply(Answer::Code(rc::kBadParameters));
     }
     // clang-format on

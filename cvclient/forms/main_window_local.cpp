@@ -28,7 +28,7 @@ void TForm1::FileListBox1Click() {
     for (int i = 0; i < FileListBox1->count(); ++i)
         if (FileListBox1->item(i)->isSelected())
             names.push_back(FileListBox1->item(i)->text().toStdString());
-    remote::FileListBox1Click(RemoteSession(), FileListBox1->Directory().toStdString(), names);
+    remote::SelectForUpload(RemoteSession(), FileListBox1->Directory().toStdString(), names);
 }
 
 void TForm1::FileListBox1DblClick() {

@@ -3,15 +3,12 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kAttributes = 5;
-constexpr uint8_t kSetAttributes = 0x21;
-constexpr uint8_t kGetAttributes = 0x22;
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -35,7 +32,7 @@ bool GetSerAttributes(Session& s, const std::string& name, uint32_t& value) {
     value = 0;
     Session::Guard guard(s);
     if (!guard) return false;
-    const Reply r = Exchange(s, kAttributes, kGetAttributes, ToWin1251(name));
+    const Reply r = Exchange(s, cmd::kDrives, cmd::kGetAttributes, ToWin1251(name));
     if (!r.Ok()) return false;
     // A refusal (a missing name) is said; a value without its eight digits is no value either.
     ReportResult(s, r.status);
@@ -52,11 +49,11 @@ bool GetSerAttributes(Session& s, const std::string& name, uint32_t& value) {
 void SetSerAttributes(Session& s, uint32_t value, const std::string& name) {
     Session::Guard guard(s);
     if (!guard) return;
-    const Reply r = Exchange(s, kAttributes, kSetAttributes, Hex8(value) + ToWin1251(name));
+    const Reply r = Exchange(s, cmd::kDrives, cmd::kSetAttributes, Hex8(value) + ToWin1251(name));
     if (r.Ok()) ReportResult(s, r.status);
 }
 
-void N10Click(Session& s) {
+void EditSelectedAttributes(Session& s) {
     std::string name = s.SelectedSerItem;
     if (name.empty() || s.AttrPanelOpen || !PlaceKnown(s)) return;
     uint32_t value = 0;

@@ -22,6 +22,6 @@ bool GetSerAttributes(Session& s, const std::string& name, uint32_t& value);
 void SetSerAttributes(Session& s, uint32_t value, const std::string& name);
 
 // "Атрибуты" on the selected file. One panel at a time; while it waits, other commands may run.
-void N10Click(Session& s);
+void EditSelectedAttributes(Session& s);
 
 }  // namespace corvane::remote

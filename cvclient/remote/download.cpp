@@ -8,18 +8,13 @@
 #include "cvclient/remote/listing.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kDownload = 4;
-constexpr uint8_t kOpenForReading = 0x15;
-constexpr uint8_t kBlockHeader = 0x16;
-constexpr uint8_t kBlockData = 0x17;
-constexpr uint8_t kClose = 0x18;
 
 // The first n characters of text are hexadecimal digits.
 bool HexFields(const std::string& text, size_t n) {
@@ -71,9 +66,9 @@ int HeaderError(const Reply& reply) {
 // One framed exchange of the download: send, read, report each error and the result code. The
 // status byte carries over from the previous answer when a read fails.
 void Step(Session& s, uint8_t subfunction, const std::string& payload, Reply& reply) {
-    SendStep(s, kDownload, subfunction, payload);
+    SendStep(s, cmd::kDownload, subfunction, payload);
     reply.data.clear();
-    ReadStep(s, kDownload, subfunction, reply);
+    ReadStep(s, cmd::kDownload, subfunction, reply);
     ReportResult(s, reply.status);
 }
 
@@ -146,7 +141,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
 
     // An open whose answer came garbled is asked again, a bounded number of times.
     for (int garbled = 0;;) {
-        Step(s, kOpenForReading, name, reply);
+        Step(s, cmd::kDownloadOpen, name, reply);
         if ((reply.Ok() && reply.Code() != rc::kChecksum) || ++garbled > kMaxGarbledAnswers) break;
     }
     uint32_t blockNumber = 1;
@@ -156,7 +151,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
         const int failure = !reply.Ok()         ? reply.read
                             : reply.Code() != 0 ? reply.Code()
                                                 : rc::kServerError;
-        Step(s, kClose, Hex8(blockNumber), reply);
+        Step(s, cmd::kDownloadClose, Hex8(blockNumber), reply);
         return failure;
     }
     const uint32_t size = ParseHex8(reply.data.substr(0, 8));
@@ -170,7 +165,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
     }
     DownloadTarget target(localPath);
     if (int r = OpenTarget(s, target)) {
-        Step(s, kClose, Hex8(blockNumber), reply);
+        Step(s, cmd::kDownloadClose, Hex8(blockNumber), reply);
         return r;
     }
 
@@ -185,7 +180,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
     if (complete) blockNumber = 0;
     DeadLineWatch watch;
     while (blockNumber != 0) {
-        Step(s, kBlockHeader, Hex8(blockNumber), reply);
+        Step(s, cmd::kDownloadHeader, Hex8(blockNumber), reply);
         // A header that did not arrive, or announces more than the buffer's rest or one read
         // can take, makes the block damaged: no data request, the header is asked again.
         bool usable = reply.Ok() && HexFields(reply.data, 24);
@@ -199,7 +194,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
         float t = 0;
         int blockRead = 0;
         if (usable) {
-            SendStep(s, kDownload, kBlockData, reply.data);
+            SendStep(s, cmd::kDownload, cmd::kDownloadData, reply.data);
             s.blockClock.Measure(1);
             blockRead = ReadBlock(s, buffer.get(), len);
             t = s.blockClock.Measure(2);
@@ -236,7 +231,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
         ++blockNumber;
         if (s.CancelTransfer) break;
     }
-    Step(s, kClose, Hex8(blockNumber), reply);
+    Step(s, cmd::kDownloadClose, Hex8(blockNumber), reply);
     buffer.reset();
     const int result = FinishTarget(s, target, complete, written);
     s.ui.FinishProgress();

@@ -3,17 +3,12 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/flash.h"
 #include "cvclient/remote/listing.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kDrives = 5;
-constexpr uint8_t kFreeSpace = 0x04;
-constexpr uint8_t kCurrentDrive = 0x05;
-constexpr uint8_t kDriveLetters = 0x06;
-constexpr uint8_t kSelectDrive = 0x0B;
 
 bool MatchesFlashDisk(const std::string& flashDisk, char letter) {
     return !flashDisk.empty() && flashDisk[0] == letter;
@@ -25,7 +20,7 @@ int32_t GetSerDisks(Session& s, std::string& letters) {
     letters.clear();
     Session::Guard guard(s);
     if (!guard) return 0;
-    const Reply r = Exchange(s, kDrives, kDriveLetters, "");
+    const Reply r = Exchange(s, cmd::kDrives, cmd::kDriveLetters, "");
     ReportResult(s, r.status);
     letters = r.data;
     return int32_t(letters.size());
@@ -34,7 +29,7 @@ int32_t GetSerDisks(Session& s, std::string& letters) {
 std::string GetSerCurDisk(Session& s) {
     Session::Guard guard(s);
     if (!guard) return {};
-    const Reply r = Exchange(s, kDrives, kCurrentDrive, "");
+    const Reply r = Exchange(s, cmd::kDrives, cmd::kCurrentDrive, "");
     ReportResult(s, r.status);
     return r.data.size() < 2 ? r.data : std::string();
 }
@@ -42,7 +37,7 @@ std::string GetSerCurDisk(Session& s) {
 uint32_t GetSerFreeSpace(Session& s) {
     Session::Guard guard(s);
     if (!guard) return 0;
-    const Reply r = Exchange(s, kDrives, kFreeSpace, "", 50);
+    const Reply r = Exchange(s, cmd::kDrives, cmd::kFreeSpace, "", 50);
     ReportResult(s, r.status);
     // Only eight upper-case hex digits are a free-space value; anything else counts as none.
     if (r.data.size() != 8 || !IsUpperHex(r.data)) return 0;
@@ -52,7 +47,7 @@ uint32_t GetSerFreeSpace(Session& s) {
 int SetSerSetDisk(Session& s, const std::string& drive) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
-    const Reply r = Exchange(s, kDrives, kSelectDrive, drive.substr(0, 1));
+    const Reply r = Exchange(s, cmd::kDrives, cmd::kSelectDrive, drive.substr(0, 1));
     if (!r.Ok()) return r.read;
     // A drive the server refused is not the current one: nothing may go on as if it were.
     ReportResult(s, r.status);
@@ -110,7 +105,7 @@ void SDriveBoxChange(Session& s) {
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
-void SDriveBoxDblClick(Session& s) {
+void ChangeToPickedDrive(Session& s) {
     s.ui.SetDriveBoxText(s.DiskCaption);
 }
 

@@ -29,6 +29,6 @@ void ShowRootPath(Session& s);
 
 // The user picked a drive in the box (or edited its text).
 void SDriveBoxChange(Session& s);
-void SDriveBoxDblClick(Session& s);
+void ChangeToPickedDrive(Session& s);
 
 }  // namespace corvane::remote

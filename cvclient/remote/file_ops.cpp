@@ -4,23 +4,12 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/frame_codec.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kRename = 6;
-constexpr uint8_t kRenameDir = 0x0D;
-constexpr uint8_t kRenameFile = 0x0E;
-constexpr uint8_t kCreate = 7;
-constexpr uint8_t kCreateEntry = 0x0F;
-constexpr uint8_t kDelete = 8;
-constexpr uint8_t kDeleteDir = 0x11;
-constexpr uint8_t kDeleteFile = 0x12;
-constexpr uint8_t kPaste = 9;
-constexpr uint8_t kPasteCopy = 0x13;
-constexpr uint8_t kPasteCut = 0x14;
 
 // One request of the common pattern: reported send error, pause, read, reported result code.
 void Simple(Session& s, uint8_t function, uint8_t subfunction, const std::string& payload,
@@ -88,29 +77,31 @@ void SerDirRename(Session& s, const std::string& oldName, const std::string& new
     Session::Guard guard(s);
     if (!guard) return;
     std::string payload;
-    if (TwoPathPayload(s, oldName, newName, payload)) Simple(s, kRename, kRenameDir, payload, 50);
+    if (TwoPathPayload(s, oldName, newName, payload))
+        Simple(s, cmd::kRename, cmd::kRenameDir, payload, 50);
 }
 
 void SerFileRename(Session& s, const std::string& oldName, const std::string& newName) {
     Session::Guard guard(s);
     if (!guard) return;
     std::string payload;
-    if (TwoPathPayload(s, oldName, newName, payload)) Simple(s, kRename, kRenameFile, payload, 0);
+    if (TwoPathPayload(s, oldName, newName, payload))
+        Simple(s, cmd::kRename, cmd::kRenameFile, payload, 0);
 }
 
 void SerCreate(Session& s, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Simple(s, kCreate, kCreateEntry, Win2Dos(name), 500);
+    if (guard) Simple(s, cmd::kCreate, cmd::kCreateEntry, Win2Dos(name), 500);
 }
 
 void SerDeleteDir(Session& s, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Simple(s, kDelete, kDeleteDir, Win2Dos(name), 50);
+    if (guard) Simple(s, cmd::kDelete, cmd::kDeleteDir, Win2Dos(name), 50);
 }
 
 void SerDeleteFile(Session& s, const std::string& name) {
     Session::Guard guard(s);
-    if (guard) Simple(s, kDelete, kDeleteFile, Win2Dos(name), 200);
+    if (guard) Simple(s, cmd::kDelete, cmd::kDeleteFile, Win2Dos(name), 200);
 }
 
 int PasteWaitMs(int32_t clipSize) {
@@ -123,9 +114,9 @@ void SerPaste(Session& s) {
     if (!guard) return;
     uint8_t subfunction = 0;
     if (s.ClipMode == kClipCopy)
-        subfunction = kPasteCopy;
+        subfunction = cmd::kPasteCopy;
     else if (s.ClipMode == kClipCut)
-        subfunction = kPasteCut;
+        subfunction = cmd::kPasteCut;
     else {
         SetFileCommands(s, true, false);
         return;
@@ -142,11 +133,11 @@ void SerPaste(Session& s) {
         return;
     }
     const int wait = PasteWaitMs(s.ClipSize);
-    SendStep(s, kPaste, subfunction, payload);
+    SendStep(s, cmd::kPaste, subfunction, payload);
     s.ui.ShowStatus("Дождитесь окончания операции!");
     s.Sleep(wait);
     Reply r;
-    ReadStep(s, kPaste, subfunction, r);
+    ReadStep(s, cmd::kPaste, subfunction, r);
     ReportResult(s, r.status);
     s.ClipMode = kClipPasted;
     GetSerFileList(s);
@@ -165,7 +156,7 @@ void SFLEdited(Session& s, const std::string& caption, const std::string& newTex
     if (guard && PlaceKnown(s)) SerFileRename(s, caption, newText);
 }
 
-void C1Click(Session& s) {
+void CreateNewEntry(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;
     const std::string name = s.ShowNamePrompt();
@@ -175,7 +166,7 @@ void C1Click(Session& s) {
     ToggleSerNode(s);
 }
 
-void N4Click(Session& s) {
+void DeleteSelectedDirectory(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s) || s.SelectedSerNode == kNoNode) return;
     const NodeId node = s.SelectedSerNode;
@@ -187,7 +178,7 @@ void N4Click(Session& s) {
     SerRefreshAll(s);
 }
 
-void N5Click(Session& s) {
+void DeleteSelectedFiles(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;
     if (s.SelectedSerItem.empty()) return;
@@ -195,14 +186,14 @@ void N5Click(Session& s) {
     GetSerFileList(s);
 }
 
-void N6Click(Session& s) {
+void CopySelection(Session& s) {
     if (PlaceKnown(s)) TakeToClipboard(s, kClipCopy);
 }
-void N7Click(Session& s) {
+void CutSelection(Session& s) {
     if (PlaceKnown(s)) TakeToClipboard(s, kClipCut);
 }
 
-void N8Click(Session& s) {
+void PasteSelection(Session& s) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;
     s.ClipDest = WithBackslash(s.ui.PathLabel()) + s.ClipName;

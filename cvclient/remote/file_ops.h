@@ -32,12 +32,12 @@ void SerPaste(Session& s);
 // Window handlers.
 void SDLEdited(Session& s, const std::string& newText);
 void SFLEdited(Session& s, const std::string& caption, const std::string& newText);
-void C1Click(Session& s);  // "Создать"
-void N4Click(Session& s);  // tree "Удалить"
-void N5Click(Session& s);  // list "Удалить"
-void N6Click(Session& s);  // "Копировать"
-void N7Click(Session& s);  // "Вырезать"
-void N8Click(Session& s);  // "Вставить"
+void CreateNewEntry(Session& s);           // "Создать"
+void DeleteSelectedDirectory(Session& s);  // tree "Удалить"
+void DeleteSelectedFiles(Session& s);      // list "Удалить"
+void CopySelection(Session& s);            // "Копировать"
+void CutSelection(Session& s);             // "Вырезать"
+void PasteSelection(Session& s);           // "Вставить"
 
 // The paste's wait: ClipSize / 10 ms, at least 100.
 int PasteWaitMs(int32_t clipSize);

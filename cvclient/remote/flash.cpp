@@ -3,14 +3,11 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
 #include "cvclient/remote/run_trace.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kMarker = 0x0B;
-constexpr uint8_t kSetMarker = 0x23;
-constexpr uint8_t kClearMarker = 0x24;
 
 bool FirstLetterIs(const std::string& flashDisk, char letter) {
     return !flashDisk.empty() && flashDisk[0] == letter;
@@ -19,7 +16,7 @@ bool FirstLetterIs(const std::string& flashDisk, char letter) {
 void SendMarker(Session& s, uint8_t subfunction) {
     if (s.ReadOnlyMarker.empty()) return;
     // No answer is read: the next request's purge drops it.
-    SendStep(s, kMarker, subfunction, s.ReadOnlyMarker);
+    SendStep(s, cmd::kMarker, subfunction, s.ReadOnlyMarker);
 }
 
 // Path and arguments from the settings window as it shows them now; reports 70 or 71.
@@ -95,13 +92,13 @@ int SerFlashProtect(Session& s) {
 }
 
 void SerSetMarker(Session& s) {
-    SendMarker(s, kSetMarker);
+    SendMarker(s, cmd::kSetMarker);
 }
 void SerClearMarker(Session& s) {
-    SendMarker(s, kClearMarker);
+    SendMarker(s, cmd::kClearMarker);
 }
 
-void FlashProtClick(Session& s) {
+void RemoveFlashProtection(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     const MessageAnswer a = s.ShowMessage(
@@ -117,7 +114,7 @@ void FlashProtClick(Session& s) {
     SetReadOnlyMode(s, false);
 }
 
-void FlashUnProtClick(Session& s) {
+void SetFlashProtection(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     const MessageAnswer a =

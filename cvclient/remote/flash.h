@@ -25,7 +25,7 @@ void SerSetMarker(Session& s);
 void SerClearMarker(Session& s);
 
 // The two menu commands with their confirmations.
-void FlashProtClick(Session& s);    // removes the protection
-void FlashUnProtClick(Session& s);  // sets it
+void RemoveFlashProtection(Session& s);
+void SetFlashProtection(Session& s);
 
 }  // namespace corvane::remote

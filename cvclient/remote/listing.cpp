@@ -4,6 +4,7 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/flash.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/frame_codec.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
@@ -11,9 +12,6 @@
 namespace corvane::remote {
 namespace {
 
-constexpr uint8_t kDrives = 5;
-constexpr uint8_t kListing = 0x07;
-constexpr uint8_t kChangeDir = 0x0C;
 constexpr int kMaxTreeDepth = 320;
 
 // Fills the file list from the first n records and decides DirReadOnly.
@@ -39,8 +37,8 @@ int ChangeDirectory(Session& s, const std::string& path, int& refused) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
     Reply r;
-    if (int e = SendStep(s, kDrives, kChangeDir, Win2Dos(path))) return e;
-    if (int e = ReadStep(s, kDrives, kChangeDir, r)) return e;
+    if (int e = SendStep(s, cmd::kDrives, cmd::kChangeDir, Win2Dos(path))) return e;
+    if (int e = ReadStep(s, cmd::kDrives, cmd::kChangeDir, r)) return e;
     ReportResult(s, r.status, 0x7F);
     if ((r.status & 0x7F) != 0) refused = r.Code() != 0 ? r.Code() : rc::kServerError;
     return 0;
@@ -53,18 +51,7 @@ void AddTreeNodes(Session& s, NodeId parent, int32_t n) {
 }  // namespace
 
 int32_t StripCSVString(Session& s, std::string_view data) {
-    size_t start = 0;
-    int32_t count = 0;
-    for (size_t i = 0; i < data.size() && count < kTableSize; ++i) {
-        if (data[i] == ',') {
-            s.ListingNames[size_t(count)] = std::string(data.substr(start, i - start));
-            s.ListingSizes[size_t(count)] = ParseHex8(data.substr(i + 1, 8));
-        } else if (data[i] == ';') {
-            start = i + 1;
-            ++count;
-        }
-    }
-    return count;
+    return ParseListing(data, s.ListingNames.data(), s.ListingSizes.data(), kTableSize);
 }
 
 int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
@@ -72,9 +59,9 @@ int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
     Reply r;
-    if (int e = SendStep(s, kDrives, kListing, HexDigits(kind, 8))) return e;
+    if (int e = SendStep(s, cmd::kDrives, cmd::kListing, HexDigits(kind, 8))) return e;
     s.Sleep(50);
-    if (int e = ReadStep(s, kDrives, kListing, r)) return e;
+    if (int e = ReadStep(s, cmd::kDrives, cmd::kListing, r)) return e;
     ReportResult(s, r.status, 0x7F);
     if (r.status & kDataFollows) {
         // A listing that did not fit ends here, without the end-of-listing exchange.
@@ -84,8 +71,8 @@ int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
             s.ListingNames[size_t(i)] = Dos2Win(s.ListingNames[size_t(i)]);
     }
     Reply end;
-    if (int e = SendStep(s, kDrives, kListing, HexDigits(kListEnd, 8))) return e;
-    if (int e = ReadStep(s, kDrives, kListing, end)) return e;
+    if (int e = SendStep(s, cmd::kDrives, cmd::kListing, HexDigits(kListEnd, 8))) return e;
+    if (int e = ReadStep(s, cmd::kDrives, cmd::kListing, end)) return e;
     ReportResult(s, end.status);
     return 0;
 }
@@ -210,7 +197,7 @@ void SDLChange(Session& s, NodeId node) {
     s.SelectedSerNode = node;
 }
 
-void SDLDblClick(Session& s) {
+void OpenSelectedNode(Session& s) {
     Session::Guard guard(s);
     if (guard && PlaceKnown(s)) ToggleSerNode(s);
 }
@@ -238,7 +225,7 @@ void ShowTooManyFiles(Session& s) {
     s.ShowMessage("Выбрано слишком много файлов!");
 }
 
-void SFLClick(Session& s, const std::vector<std::string>& selected) {
+void SelectForDownload(Session& s, const std::vector<std::string>& selected) {
     s.SerSelNames.fill({});
     if (selected.size() > size_t(kTableSize)) {
         s.SerSelCount = 0;
@@ -254,7 +241,7 @@ void SFLClick(Session& s, const std::vector<std::string>& selected) {
     s.ui.SetRemoteSelectionText(edit);
 }
 
-void BitBtn3Click(Session& s) {
+void RefreshRemotePanel(Session& s) {
     if (s.Connected) SerRefreshAll(s);
 }
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "cvclient/remote/session.h"
+#include "protocol/listing_record.h"
 
 namespace corvane::remote {
 
-// Kinds of the listing request.
-inline constexpr uint8_t kListDirectories = 0x02;
-inline constexpr uint8_t kListFiles = 0x04;
-inline constexpr uint8_t kListEnd = 0x0F;
+using corvane::kListDirectories;
+using corvane::kListEnd;
+using corvane::kListFiles;
 
 // Splits listing data ("NAME,0000011A;...") into ListingNames/ListingSizes; the number of
 // records whose ";" was seen, at most 255.
@@ -53,12 +53,12 @@ void SerRefreshAll(Session& s);
 
 // Tree and list notifications of the window.
 void SDLChange(Session& s, NodeId node);
-void SDLDblClick(Session& s);
+void OpenSelectedNode(Session& s);
 void SFLChange(Session& s, const std::string& caption);
 // The list's selected captions in display order become the download selection.
-void SFLClick(Session& s, const std::vector<std::string>& selected);
+void SelectForDownload(Session& s, const std::vector<std::string>& selected);
 // The refresh button of the remote panel.
-void BitBtn3Click(Session& s);
+void RefreshRemotePanel(Session& s);
 
 // "Выбрано слишком много файлов!" for both panels.
 void ShowTooManyFiles(Session& s);

@@ -6,35 +6,29 @@
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 
 namespace corvane::remote {
-namespace {
-
-constexpr uint8_t kRun = 0x0A;
-constexpr uint8_t kRunProgram = 0x1B;
-constexpr uint8_t kTraceProgram = 0x1C;
-
-}  // namespace
 
 void SerExecute(Session& s, const std::string& text) {
     if (text.empty()) return;
     Session::Guard guard(s);
     if (!guard) return;
-    const Reply r = Exchange(s, kRun, kRunProgram, ToWin1251(text));
+    const Reply r = Exchange(s, cmd::kRun, cmd::kRunProgram, ToWin1251(text));
     ReportResult(s, r.status);
 }
 
 void SerTrace(Session& s, const std::string& text) {
     Session::Guard guard(s);
     if (!guard) return;
-    SendStep(s, kRun, kTraceProgram, ToWin1251(text));
+    SendStep(s, cmd::kRun, cmd::kTraceProgram, ToWin1251(text));
 }
 
-void N9Click(Session& s) {
+void RunSelectedFile(Session& s) {
     if (PlaceKnown(s)) SerExecute(s, s.SelectedSerItem);
 }
 
-void N1Click(Session& s) {
+void TraceSelectedFile(Session& s) {
     if (s.SelectedSerItem.empty()) return;
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s)) return;

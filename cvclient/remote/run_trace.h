@@ -14,8 +14,8 @@ void SerExecute(Session& s, const std::string& text);
 // The trace request; no answer is read here (the console start discards it).
 void SerTrace(Session& s, const std::string& text);
 
-void N9Click(Session& s);  // "Выполнить" on the selected file
-void N1Click(Session& s);  // "Трассировать": trace request, then the console window
+void RunSelectedFile(Session& s);  // "Выполнить" on the selected file
+void TraceSelectedFile(Session& s);  // "Трассировать": trace request, then the console window
 // Enter in the command line: runs the text; the caller empties the field.
 void Edit3KeyPress(Session& s, const std::string& text);
 

@@ -7,16 +7,15 @@
 #include "cvclient/remote/drives.h"
 #include "cvclient/remote/exchange_steps.h"
 #include "cvclient/remote/listing.h"
+#include "cvclient/remote/local_path.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
 
-constexpr uint8_t kUpdate = 1;
-constexpr uint8_t kUpdateStart = 0x19;
-constexpr uint8_t kReplaceFile = 0x1A;
 constexpr size_t kMaxNameLength = 12;
 
 int Failure(Session& s, int code) {
@@ -32,11 +31,6 @@ std::string CachedName(const std::string& name) {
     const std::u32string text = DecodeUtf8(name);
     return EncodeUtf8(std::u32string_view(text).substr(0, text.size() > 3 ? text.size() - 3 : 0)) +
            "new";
-}
-
-std::string LocalFileName(const std::string& path) {
-    const size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 int UpdateSerFile(Session& s, const std::string& source, const std::string& destination) {
@@ -65,7 +59,7 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
         return rc::kNoRoomForUpdate;
     }
 
-    const Reply start = Exchange(s, kUpdate, kUpdateStart, "");
+    const Reply start = Exchange(s, cmd::kUpdate, cmd::kUpdateStart, "");
     ReportResult(s, start.status);
 
     const std::string target = cached ? CachedName(name) : name;
@@ -74,7 +68,7 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
     if (cached) {
         s.Sleep(500);
         const Reply replace =
-            Exchange(s, kUpdate, kReplaceFile, Win2Dos(target + ";" + name), 1000);
+            Exchange(s, cmd::kUpdate, cmd::kReplaceFile, Win2Dos(target + ";" + name), 1000);
         ReportResult(s, replace.status);
         if (!replace.Ok()) return Failure(s, replace.read);
     }

@@ -17,7 +17,4 @@ int UpdateSerFile(Session& s, const std::string& source, const std::string& dest
 // The upload name in cached mode: the last three characters replaced by "new" (CV.EXE: CV.new).
 std::string CachedName(const std::string& name);
 
-// The name after the last "/" or "\" of a local path (all of it without one).
-std::string LocalFileName(const std::string& path);
-
 }  // namespace corvane::remote

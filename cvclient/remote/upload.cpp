@@ -8,17 +8,13 @@
 #include "cvclient/link/local_file.h"
 #include "cvclient/remote/listing.h"
 #include "protocol/code_pages.h"
+#include "protocol/command_catalogue.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
 
 namespace corvane::remote {
 namespace {
-
-constexpr uint8_t kUpload = 3;
-constexpr uint8_t kOpenForWriting = 0x01;
-constexpr uint8_t kBlockData = 0x02;
-constexpr uint8_t kBlockHeader = 0x03;
 
 bool SameFirstByte(const std::string& flashDisk, const std::string& rootPath) {
     return !flashDisk.empty() && !rootPath.empty() && flashDisk[0] == rootPath[0];
@@ -48,18 +44,23 @@ class UploadExchange {
     UploadExchange(Session& s, UploadStages& st) : s_(s), st_(st) {}
 
     bool Send(uint8_t subfunction, std::string_view payload) {
-        st_.send = link::SendRequest(s_.port, kUpload, subfunction, payload);
+        st_.send = link::SendRequest(s_.port, cmd::kUpload, subfunction, payload);
         return st_.send == 0;
     }
     Outcome Read(uint8_t subfunction, uint32_t leadMs = 0) {
         char data[kUploadBlock] = {};
         uint32_t length = 0;
         st_.status = 0xFF;
-        const int r = link::ReceiveAnswer(s_.port, kUpload, subfunction, data, sizeof data, length,
-                                          st_.status, leadMs);
+        const int r = link::ReceiveAnswer(s_.port, cmd::kUpload, subfunction, data, sizeof data,
+                                          length, st_.status, leadMs);
         if (r != 0 || (st_.status & 0x3F) == rc::kChecksum) return Outcome::Garbled;
         if ((st_.status & 0x7F) == 0) return Outcome::Done;
         return (st_.status & 0x3F) == rc::kBlockDamaged ? Outcome::Damaged : Outcome::Refused;
+    }
+    // The block's bytes, raw, after the data request.
+    int WriteRaw(const void* bytes, uint32_t n) {
+        st_.rawWrite = s_.port.WritePort(bytes, n);
+        return st_.rawWrite;
     }
 
   private:
@@ -83,9 +84,82 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The file opened for writing on the server; the open is repeated when its answer came garbled,
+// like the blocks.
+bool OpenRemoteFile(UploadExchange& ex, const std::string& name) {
+    for (int garbled = 0;;) {
+        if (!ex.Send(cmd::kUploadOpen, name)) return false;
+        const Outcome o = ex.Read(cmd::kUploadOpen);
+        if (o == Outcome::Done) return true;
+        if (o != Outcome::Garbled || ++garbled > kMaxGarbledAnswers) return false;
+    }
+}
+
+// Where the upload stands while a block is exchanged.
+struct BlockPlace {
+    uint32_t number;
+    uint32_t count;
+    int64_t bytesDone;
+};
+
+// A repetition is counted and shown; false when the transfer is to end.
+bool CountRepetition(Session& s, const BlockPlace& at) {
+    ++s.CrcErrors;
+    s.ShowProgress(
+        {int32_t(at.number - 1), int32_t(at.count), s.CrcErrors, s.BytesPerSecond, at.bytesDone});
+    return !s.CancelTransfer;
+}
+
+enum class DataEnd { Accepted, HeaderAgain, Failed };
+
+// The block's data as often as the server reports it damaged; seconds holds the last write's
+// time. A garbled answer sends the header again.
+DataEnd SendBlockData(Session& s, UploadExchange& ex, const uint8_t* data, uint32_t n,
+                      const BlockPlace& at, int& garbled, float& seconds) {
+    for (;;) {
+        if (!ex.Send(cmd::kUploadData, "")) return DataEnd::Failed;
+        s.Sleep(15);
+        s.blockClock.Measure(1);
+        const int written = ex.WriteRaw(data, n);
+        seconds = s.blockClock.Measure(2);
+        if (s.FlashTarget) s.Sleep(200);
+        if (written) {
+            s.ReportError(written);
+            return DataEnd::Failed;
+        }
+        const Outcome o = ex.Read(cmd::kUploadData, BlockAnswerLeadMs(at.count, at.number));
+        if (o == Outcome::Done) return DataEnd::Accepted;
+        if (o == Outcome::Garbled && ++garbled > kMaxGarbledAnswers) return DataEnd::Failed;
+        if (o == Outcome::Refused) return DataEnd::Failed;
+        if (!CountRepetition(s, at)) return DataEnd::Failed;
+        if (o == Outcome::Garbled) return DataEnd::HeaderAgain;
+    }
+}
+
+// Header, then the data. An answer that came garbled leaves open whether the server took the
+// request, so the header is sent again (the server takes the same block number anew), a bounded
+// number of times.
+bool ExchangeBlock(Session& s, UploadExchange& ex, const uint8_t* data, uint32_t n,
+                   const BlockPlace& at, float& seconds) {
+    const std::string header =
+        Hex8(n) + Hex8(at.number) + Hex8(at.count) + Hex8(Crc32(data, int32_t(n)));
+    int garbled = 0;
+    for (;;) {
+        if (!ex.Send(cmd::kUploadHeader, header)) return false;
+        const Outcome o = ex.Read(cmd::kUploadHeader, kHeaderAnswerLeadMs);
+        if (o == Outcome::Garbled && ++garbled <= kMaxGarbledAnswers) {
+            if (!CountRepetition(s, at)) return false;
+            continue;
+        }
+        if (o != Outcome::Done) return false;
+        const DataEnd d = SendBlockData(s, ex, data, n, at, garbled, seconds);
+        if (d != DataEnd::HeaderAgain) return d == DataEnd::Accepted;
+    }
+}
+
 }  // namespace
 
-void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std::string>& names) {
+void SelectForUpload(Session& s, const std::string& dir, const std::vector<std::string>& names) {
     s.LocalSelNames.fill({});
     if (names.size() > size_t(kTableSize)) {
         s.LocalSelCount = 0;
@@ -155,14 +229,7 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         st.portClosed = true;
         return FailureReport(s, st);
     }
-    // The open is repeated when its answer came garbled, like the blocks below.
-    for (int garbled = 0;;) {
-        if (!ex.Send(kOpenForWriting, name)) return FailureReport(s, st);
-        const Outcome o = ex.Read(kOpenForWriting);
-        if (o == Outcome::Done) break;
-        if (o != Outcome::Garbled || ++garbled > kMaxGarbledAnswers) return FailureReport(s, st);
-    }
-
+    if (!OpenRemoteFile(ex, name)) return FailureReport(s, st);
     uint32_t count = 1;
     if (size < int64_t(kUploadBlock))
         blockSize = size > 0 ? uint32_t(size) : 0;
@@ -174,13 +241,6 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
     s.CrcErrors = 0;
     s.ui.BeginFile(localPath, int32_t(count));
     std::array<uint8_t, kUploadBlock> block{};
-    // A repetition is counted and shown; false when the transfer is to end.
-    auto repeat = [&] {
-        ++s.CrcErrors;
-        s.ShowProgress(
-            {int32_t(blockNumber - 1), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});
-        return !s.CancelTransfer;
-    };
     for (;;) {
         if (blockNumber == 1) std::fseek(file.get(), 0, SEEK_SET);
         uint32_t n = blockSize;
@@ -188,45 +248,9 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         st.localRead = n == 0 ? rc::kOk : link::ReadFileChunk(file.get(), block.data(), n);
         if (st.localRead) return FailureReport(s, st);
         blockSize = n;
-        const uint32_t crc = Crc32(block.data(), int32_t(n));
-        const std::string header = Hex8(n) + Hex8(blockNumber) + Hex8(count) + Hex8(crc);
-
         float t = 0;
-        int garbled = 0;
-        // Header, then the data as often as the server reports it damaged. An answer that came
-        // garbled leaves open whether the server took the request, so the header is sent again
-        // (the server takes the same block number anew), a bounded number of times.
-        for (bool accepted = false; !accepted;) {
-            if (!ex.Send(kBlockHeader, header)) return FailureReport(s, st);
-            Outcome o = ex.Read(kBlockHeader, kHeaderAnswerLeadMs);
-            if (o == Outcome::Garbled && ++garbled <= kMaxGarbledAnswers) {
-                if (!repeat()) return FailureReport(s, st);
-                continue;
-            }
-            if (o != Outcome::Done) return FailureReport(s, st);
-            for (;;) {
-                if (!ex.Send(kBlockData, "")) return FailureReport(s, st);
-                s.Sleep(15);
-                s.blockClock.Measure(1);
-                st.rawWrite = s.port.WritePort(block.data(), n);
-                t = s.blockClock.Measure(2);
-                if (s.FlashTarget) s.Sleep(200);
-                if (st.rawWrite) {
-                    s.ReportError(st.rawWrite);
-                    return FailureReport(s, st);
-                }
-                o = ex.Read(kBlockData, BlockAnswerLeadMs(count, blockNumber));
-                if (o == Outcome::Done) {
-                    accepted = true;
-                    break;
-                }
-                if (o == Outcome::Garbled && ++garbled > kMaxGarbledAnswers)
-                    return FailureReport(s, st);
-                if (o == Outcome::Refused) return FailureReport(s, st);
-                if (!repeat()) return FailureReport(s, st);
-                if (o == Outcome::Garbled) break;
-            }
-        }
+        if (!ExchangeBlock(s, ex, block.data(), n, {blockNumber, count, bytesDone}, t))
+            return FailureReport(s, st);
         bytesDone += n;
         s.BytesPerSecond = t != 0 ? int32_t(float(n) / t) : 0;
         s.ShowProgress(

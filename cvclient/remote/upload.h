@@ -16,7 +16,7 @@ inline constexpr uint32_t kUploadBlock = 1024;
 inline constexpr int kMaxGarbledAnswers = 10;
 
 // The local file list's selection (names in display order) in directory dir.
-void FileListBox1Click(Session& s, const std::string& dir, const std::vector<std::string>& names);
+void SelectForUpload(Session& s, const std::string& dir, const std::vector<std::string>& names);
 
 // The pauses before an upload's answers, in ms. Each opens the answer's window: the answer is
 // awaited for the pause plus the read time-out and taken as soon as it is complete.

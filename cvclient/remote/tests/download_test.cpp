@@ -389,7 +389,7 @@ TEST_F(DownloadTest, EmptyFiles) {
 
 TEST_F(DownloadTest, SelectionNamesStayInTheDownloadDirectory) {
     Serve(300);
-    SFLClick(s, {"A.TXT", "../ESCAPE", "B.TXT"});
+    SelectForDownload(s, {"A.TXT", "../ESCAPE", "B.TXT"});
     EXPECT_EQ(ui.remoteSelection, "A.TXT; ../ESCAPE; B.TXT; ");
     EXPECT_EQ(CopyFromSer(s), 0);
     EXPECT_EQ(Local("A.TXT"), server.file);

@@ -97,7 +97,7 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
     table.Set(5, 4, 0x80, "00000400");
     table.dirs = "DOS,00000000;";
     table.files = "A.TXT,00000001;";
-    SDriveBoxDblClick(s);  // before any change: the caption is still empty
+    ChangeToPickedDrive(s);  // before any change: the caption is still empty
     EXPECT_EQ(ui.driveText, "");
     ui.driveText = "D";
     SDriveBoxChange(s);
@@ -106,7 +106,7 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
     EXPECT_EQ(ui.pathLabel, "D:\\");
     EXPECT_EQ(s.SerRootPath, "D:\\");
     EXPECT_EQ(ui.driveText, "D");
-    SDriveBoxDblClick(s);
+    ChangeToPickedDrive(s);
     EXPECT_EQ(ui.driveText, "D:       (Free: 1024)");
     EXPECT_EQ(ui.commandVisible[Command::DeleteFile], true);
 
@@ -158,14 +158,14 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
     table.dirs = "SUB,00000000;";
     SDLChange(s, ui.TopNodes()[1]);
     const size_t before = Requests().size();
-    SDLDblClick(s);
+    OpenSelectedNode(s);
     EXPECT_EQ(Sent(before), (Lines{"05 0C \x8F\xA0\xAF\xAA\xA0\\", "05 07 02", "05 07 0F",
                                    "05 07 04", "05 07 0F"}));
     EXPECT_EQ(ui.pathLabel, "C:\\Папка");
     EXPECT_TRUE(ui.NodeHasChildren(ui.TopNodes()[1]));
     EXPECT_EQ(ui.Node(ui.TopNodes()[1])->picture, 1);
     // Closing it needs no request.
-    SDLDblClick(s);
+    OpenSelectedNode(s);
     EXPECT_EQ(Requests().size(), before + 5);
     EXPECT_FALSE(ui.NodeHasChildren(ui.TopNodes()[1]));
     EXPECT_EQ(ui.Node(ui.TopNodes()[1])->picture, 0);
@@ -236,14 +236,14 @@ TEST_F(PanelTest, PastePayloadsAndWaits) {
         s.ListingSizes[0] = c.size;
         ui.pathLabel = "C:\\DOS";
         s.SelectedSerItem = "README.TXT";
-        c.cut ? N7Click(s) : N6Click(s);
+        c.cut ? CutSelection(s) : CopySelection(s);
         EXPECT_EQ(s.ClipSource, "C:\\DOS\\README.TXT");
         EXPECT_FALSE(ui.commandEnabled[Command::CopyFile]);
         EXPECT_TRUE(ui.commandEnabled[Command::PasteFile]);
         ui.pathLabel = "C:\\";
         ui.events.clear();
         const size_t before = Requests().size();
-        N8Click(s);
+        PasteSelection(s);
         const Lines sent = Sent(before);
         ASSERT_GE(sent.size(), 2u);
         EXPECT_EQ(sent[0], "05 04 ");
@@ -258,7 +258,7 @@ TEST_F(PanelTest, PastePayloadsAndWaits) {
     }
     // A second paste only resets the commands.
     const size_t before = Requests().size();
-    N8Click(s);
+    PasteSelection(s);
     EXPECT_EQ(Requests().size(), before);
 }
 
@@ -267,8 +267,8 @@ TEST_F(PanelTest, PasteRefusals) {
     ui.pathLabel = "C:\\";
     // Not in the last listing: the size is unknown and always refused.
     s.SelectedSerItem = "GONE.TXT";
-    N6Click(s);
-    N8Click(s);
+    CopySelection(s);
+    PasteSelection(s);
     EXPECT_EQ(ui.Only("message "), (Lines{"message Хм. Размер файла не определен.",
                                           "message " + Reported(rc::kNoRoomForPaste)}));
     EXPECT_EQ(ui.Reports(), Codes({26}));
@@ -279,7 +279,7 @@ TEST_F(PanelTest, PasteRefusals) {
     // Unknown stays refused even when the server reports the largest free space it can.
     table.Set(5, 4, 0x80, "FFFFFFFF");
     ui.events.clear();
-    N8Click(s);
+    PasteSelection(s);
     EXPECT_EQ(ui.Reports(), Codes({26}));
     table.Set(5, 4, 0x80, "00000100");
 
@@ -287,19 +287,19 @@ TEST_F(PanelTest, PasteRefusals) {
     s.ListingNames[0] = "BIG.BIN";
     s.ListingSizes[0] = 0x101;
     s.SelectedSerItem = "BIG.BIN";
-    N6Click(s);
+    CopySelection(s);
     ui.events.clear();
-    N8Click(s);
+    PasteSelection(s);
     EXPECT_EQ(ui.Reports(), Codes({26}));
 
     // Two paths over the frame limit: refused before anything is sent.
     s.ListingSizes[0] = 1;
     ui.pathLabel = "C:\\" + std::string(120, 'D');
-    N6Click(s);
+    CopySelection(s);
     ui.pathLabel = "C:\\" + std::string(120, 'E');
     ui.events.clear();
     const size_t before = Requests().size();
-    N8Click(s);
+    PasteSelection(s);
     EXPECT_EQ(ui.Reports(), Codes({20}));
     EXPECT_EQ(Requests().size(), before);
 }
@@ -326,35 +326,35 @@ TEST_F(PanelTest, RenameCreateDelete) {
     ui.events.clear();
     ui.namePromptAnswer = "NEW";
     before = Requests().size();
-    C1Click(s);
+    CreateNewEntry(s);
     EXPECT_EQ(Sent(before).front(), "07 0F NEW");
     EXPECT_EQ(ui.Only("sleep ").front(), "sleep 500");
     EXPECT_EQ(ui.Only("sleep ")[1], "sleep 10");
     ui.namePromptAnswer.clear();
     before = Requests().size();
-    C1Click(s);
+    CreateNewEntry(s);
     EXPECT_EQ(Requests().size(), before);
 
     // Delete a file: 200 ms, then the list is read again.
     ui.events.clear();
     s.SelectedSerItem = "A.TXT";
     before = Requests().size();
-    N5Click(s);
+    DeleteSelectedFiles(s);
     EXPECT_EQ(Sent(before), (Lines{"08 12 A.TXT", "05 07 04", "05 07 0F"}));
     EXPECT_EQ(ui.Only("sleep "), (Lines{"sleep 200", "sleep 50"}));
 }
 
 TEST_F(PanelTest, RefreshButtonOnlyWhileConnected) {
-    BitBtn3Click(s);
+    RefreshRemotePanel(s);
     EXPECT_TRUE(Requests().empty());
     s.Connected = true;
     table.Set(5, 6, 0x80, "C");
-    BitBtn3Click(s);
+    RefreshRemotePanel(s);
     EXPECT_EQ(Sent().front(), "05 06 ");
     // The list's change notification names the file that the list commands act on.
     SFLChange(s, "B.TXT");
     const size_t before = Requests().size();
-    N5Click(s);
+    DeleteSelectedFiles(s);
     EXPECT_EQ(Sent(before).front(), "08 12 B.TXT");
 }
 
@@ -365,7 +365,7 @@ TEST_F(PanelTest, DeletingAnUnopenedDirectoryOpensItFirst) {
     s.SerRootPath = "C:\\";
     const NodeId node = ui.AddTreeNode(kNoNode, "TMP");
     SDLChange(s, node);
-    N4Click(s);
+    DeleteSelectedDirectory(s);
     const Lines sent = Sent();
     ASSERT_GE(sent.size(), 6u);
     EXPECT_EQ(Lines(sent.begin(), sent.begin() + 6),
@@ -402,10 +402,10 @@ TEST_F(PanelTest, NodeThatCannotBeListedShowsNoFilesUnderItsPath) {
         s.PlaceLost = false;
         ui.files = {{"ROOT.TXT", "1"}};
         SFLChange(s, "ROOT.TXT");
-        SFLClick(s, {"ROOT.TXT"});
+        SelectForDownload(s, {"ROOT.TXT"});
         ui.events.clear();
         SDLChange(s, ui.AddTreeNode(kNoNode, "GONE"));
-        SDLDblClick(s);
+        OpenSelectedNode(s);
         EXPECT_EQ(ui.PathLabel(), "C:\\GONE");
         EXPECT_TRUE(ui.files.empty());
         EXPECT_TRUE(s.SelectedSerItem.empty());
@@ -417,7 +417,7 @@ TEST_F(PanelTest, NodeThatCannotBeListedShowsNoFilesUnderItsPath) {
         table.Clear(5, 7);
         const size_t before = Requests().size();
         ui.driveText = "C";
-        N5Click(s);
+        DeleteSelectedFiles(s);
         for (const auto& r : Sent(before)) EXPECT_NE(r.substr(0, 5), "08 12") << r;
         EXPECT_EQ(ui.PathLabel(), "C:\\");
         ASSERT_EQ(ui.files.size(), 1u);

@@ -10,6 +10,7 @@
 #include "cvclient/remote/block_clock.h"
 #include "cvclient/remote/file_ops.h"
 #include "cvclient/remote/listing.h"
+#include "cvclient/remote/local_path.h"
 #include "cvclient/remote/memory_ui.h"
 #include "cvclient/remote/server_update.h"
 #include "cvclient/remote/upload.h"

@@ -108,16 +108,16 @@ TEST_F(ServerE2E, FileOperationsAndPaste) {
     SerRefreshAll(s);
     ASSERT_EQ(ui.TopNodes().size(), 1u);
     SDLChange(s, ui.TopNodes()[0]);
-    SDLDblClick(s);
+    OpenSelectedNode(s);
     EXPECT_EQ(ui.pathLabel, "C:\\DOS");
 
     // Copy in C:\DOS, paste in the root: the payload, and the 500 ms wait of a 5000-byte file.
     s.SelectedSerItem = "README.TXT";
-    N6Click(s);
+    CopySelection(s);
     ui.pathLabel = "C:\\";
     SerChDir(s, "");
     size_t mark = LogSize();
-    N8Click(s);
+    PasteSelection(s);
     EXPECT_EQ(In(mark), (Lines{"05 04 \"\"", "09 13 \"C:\\\\DOS\\\\README.TXT;C:\\\\README.TXT\"",
                                "05 07 \"04\"", "05 07 \"0F\""}));
     EXPECT_GE(Gap("IN 09 13 \"C:\\\\DOS\\\\README.TXT;C:\\\\README.TXT\"", "IN 05 07 \"04\"", mark),
@@ -277,7 +277,7 @@ TEST_F(ServerE2E, AttributesFlagArithmetic) {
             return true;
         };
         const size_t mark = LogSize();
-        N10Click(s);
+        EditSelectedAttributes(s);
         EXPECT_EQ(In(mark)[1], step.sent);
         uint32_t value = 0;
         ASSERT_TRUE(GetSerAttributes(s, "F.TXT", value));

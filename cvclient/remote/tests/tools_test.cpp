@@ -78,14 +78,14 @@ TEST_F(ToolsTest, RunReportsTheServersCode) {
     const size_t before = Requests().size();
     Edit3KeyPress(s, "");
     s.SelectedSerItem.clear();
-    N9Click(s);
-    N1Click(s);
+    RunSelectedFile(s);
+    TraceSelectedFile(s);
     EXPECT_EQ(Requests().size(), before);
 }
 
 TEST_F(ToolsTest, TraceSendsTheRequestThenTheConsoleReadsTheStream) {
     s.SelectedSerItem = "PROG.EXE";
-    N1Click(s);
+    TraceSelectedFile(s);
     ASSERT_TRUE(peer->WaitForRequests(1));
     EXPECT_EQ(Sent(), Lines{"0A 1C PROG.EXE"});
     // The server's answer to the trace request is taken off the line by the console's start.
@@ -112,7 +112,7 @@ TEST_F(ToolsTest, AttributesGetPanelSet) {
         ticks[3] = false;  // the user unticks "Архив"
         return true;
     };
-    N10Click(s);
+    EditSelectedAttributes(s);
     EXPECT_EQ(shown, (AttrTicks{true, false, false, true}));
     EXPECT_EQ(Sent(), (Lines{"05 22 \xCE\xF2\xF7\xE5\xF2.TXT",
                              "05 21 00000001\xCE\xF2\xF7\xE5\xF2.TXT", "05 07 04", "05 07 0F"}));
@@ -120,7 +120,7 @@ TEST_F(ToolsTest, AttributesGetPanelSet) {
     // "Нет" sends nothing after the get.
     ui.onAttrDialog = [](std::string&, AttrTicks&) { return false; };
     size_t before = Requests().size();
-    N10Click(s);
+    EditSelectedAttributes(s);
     EXPECT_EQ(Sent(before), Lines{"05 22 \xCE\xF2\xF7\xE5\xF2.TXT"});
 
     // A name edited in the panel is the target of the set.
@@ -130,7 +130,7 @@ TEST_F(ToolsTest, AttributesGetPanelSet) {
         return true;
     };
     before = Requests().size();
-    N10Click(s);
+    EditSelectedAttributes(s);
     EXPECT_EQ(Sent(before)[1], "05 21 00000021OTHER.TXT");
 }
 
@@ -163,7 +163,7 @@ TEST_F(ToolsTest, FailedAttributeGetSetsNothing) {
             return true;
         };
         const size_t before = Requests().size();
-        N10Click(s);
+        EditSelectedAttributes(s);
         EXPECT_FALSE(shown);
         EXPECT_EQ(Sent(before), Lines{"05 22 F.TXT"});
         EXPECT_EQ(ui.Reports(), c.reports);
@@ -176,12 +176,12 @@ TEST_F(ToolsTest, OneAttributePanelAtATimeOtherCommandsMeanwhile) {
     size_t inside = 0;
     ui.onAttrDialog = [&](std::string&, AttrTicks&) {
         const size_t before = Requests().size();
-        N10Click(s);                 // a second panel: refused
+        EditSelectedAttributes(s);   // a second panel: refused
         SerExecute(s, "OTHER.EXE");  // another command: runs
         inside = Requests().size() - before;
         return false;
     };
-    N10Click(s);
+    EditSelectedAttributes(s);
     EXPECT_EQ(inside, 1u);
     EXPECT_EQ(Sent().back(), "0A 1B OTHER.EXE");
 }
@@ -214,14 +214,14 @@ TEST_F(ToolsTest, FlashMenuCommands) {
     table.Set(5, 5, 0x80, "A");
     table.Set(5, 4, 0x80, "00001000");
     ui.messageAnswer = MessageAnswer::Cancel;
-    FlashProtClick(s);
-    FlashUnProtClick(s);
+    RemoveFlashProtection(s);
+    SetFlashProtection(s);
     EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(ui.Only("message ").size(), 2u);
 
     ui.messageAnswer = MessageAnswer::Ok;
     ui.events.clear();
-    FlashUnProtClick(s);
+    SetFlashProtection(s);
     const Lines sent = Sent();
     EXPECT_EQ(Lines(sent.begin(), sent.begin() + 3),
               (Lines{"0B 23 READONLY", "0A 1B A:\\FDTOOL\\fdtool.exe PROTECT", "05 06 "}));

@@ -258,7 +258,7 @@ TEST_F(UploadTest, FlashTargetWaitsAfterEachBlock) {
 
 TEST_F(UploadTest, BatchGoesOnAfterACancelledFile) {
     StartPeer();
-    FileListBox1Click(s, dir_.string(), {"ONE", "TWO"});
+    SelectForUpload(s, dir_.string(), {"ONE", "TWO"});
     MakeFile("ONE", 5000);
     MakeFile("TWO", 3000);
     EXPECT_EQ(ui.localSelection, "ONE; TWO; ");
@@ -285,7 +285,7 @@ TEST_F(UploadTest, BatchGoesOnAfterACancelledFile) {
 
 TEST_F(UploadTest, SelectionOfMoreThan255FilesIsRefused) {
     std::vector<std::string> names(256, "X");
-    FileListBox1Click(s, "/tmp", names);
+    SelectForUpload(s, "/tmp", names);
     EXPECT_EQ(s.LocalSelCount, 0);
     EXPECT_EQ(ui.Only("message "),
               std::vector<std::string>{"message Выбрано слишком много файлов!"});
