@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "talk/tests/pty_process.h"
@@ -53,6 +54,15 @@ protected:
                              .stdoutIsPipe = stdoutIsPipe}))
             << p.Error();
         return p;
+    }
+
+    // Two UDPTALKs in the test network, each sending to the other, both past their banner.
+    std::pair<PtyProcess*, PtyProcess*> StartUdptalkPair(TestNetwork& net) {
+        PtyProcess& a = Run("UDPTALK", {net.Address(1)}, net.Name(0));
+        PtyProcess& b = Run("UDPTALK", {net.Address(0)}, net.Name(1));
+        EXPECT_TRUE(a.WaitForOutput(kUdpStart, kGenerousWait)) << a.Output();
+        EXPECT_TRUE(b.WaitForOutput(kUdpStart, kGenerousWait)) << b.Output();
+        return {&a, &b};
     }
 
     static void ExpectExit(PtyProcess& p, int code, const char* who) {
@@ -120,10 +130,10 @@ TEST_F(TalkPrograms, TextsOrderAndExitCodes) {
 TEST_F(TalkPrograms, TwoUdptalksNameEachOther) {
     TestNetwork net(2);
     ASSERT_TRUE(net.Ok()) << net.Error();
-    PtyProcess& a = Run("UDPTALK", {net.Address(1)}, net.Name(0));
-    PtyProcess& b = Run("UDPTALK", {net.Address(0)}, net.Name(1));
-    ASSERT_TRUE(a.WaitForOutput(kUdpStart, kGenerousWait)) << a.Output();
-    ASSERT_TRUE(b.WaitForOutput(kUdpStart, kGenerousWait)) << b.Output();
+    auto [pa, pb] = StartUdptalkPair(net);
+    if (HasFailure()) return;
+    PtyProcess& a = *pa;
+    PtyProcess& b = *pb;
 
     ASSERT_TRUE(a.Type("h"));
     EXPECT_TRUE(b.WaitForOutput("From 192.0.2.1, h\n", kGenerousWait)) << b.Output();
@@ -356,10 +366,10 @@ TEST_F(TcpTalk, SecondClientWaitsUnserved) {
 TEST_F(TalkPrograms, AltLetterGoesAsAPairAndEndsNoSide) {
     TestNetwork net(2);
     ASSERT_TRUE(net.Ok()) << net.Error();
-    PtyProcess& a = Run("UDPTALK", {net.Address(1)}, net.Name(0));
-    PtyProcess& b = Run("UDPTALK", {net.Address(0)}, net.Name(1));
-    ASSERT_TRUE(a.WaitForOutput(kUdpStart, kGenerousWait)) << a.Output();
-    ASSERT_TRUE(b.WaitForOutput(kUdpStart, kGenerousWait)) << b.Output();
+    auto [pa, pb] = StartUdptalkPair(net);
+    if (HasFailure()) return;
+    PtyProcess& a = *pa;
+    PtyProcess& b = *pb;
     ASSERT_TRUE(a.Type(kAltX));
     ASSERT_TRUE(a.Type("k"));
     EXPECT_TRUE(b.WaitForOutput("From 192.0.2.1, \0\nFrom 192.0.2.1, -\nFrom 192.0.2.1, k\n"s,
