@@ -9,8 +9,8 @@
 
 namespace corvane {
 
-inline constexpr size_t kMaxPayload = 232;        // 22 + 232 + 1 = the 255-byte frame area
-inline constexpr size_t kAnswerArea = 8212;       // one port read takes a whole answer
+inline constexpr size_t kMaxPayload = 232;   // 22 + 232 + 1 = the 255-byte frame area
+inline constexpr size_t kAnswerArea = 8212;  // one port read takes a whole answer
 inline constexpr size_t kMaxAnswerData = kAnswerArea - 23;
 inline constexpr uint8_t kDataFollows = 0x80;
 inline constexpr uint8_t kResultMask = 0x3F;

@@ -7,7 +7,8 @@ int DigitCount(int bits) {
     return (bits == 4 || bits == 8 || bits == 12 || bits == 16) ? bits / 4 : 0;
 }
 
-// Up to '@' a character counts as c - '0', anything else as c - 'A' + 10; so lower case decodes wrong.
+// Up to '@' a character counts as c - '0', anything else as c - 'A' + 10; so lower case decodes
+// wrong.
 uint32_t DigitValue(unsigned char c) {
     return c <= 0x40 ? uint32_t(c) - 0x30 : uint32_t(c) - 0x37;
 }
@@ -33,7 +34,8 @@ uint32_t ParseHexDigits(std::string_view text, int bits) {
     const int n = DigitCount(bits);
     uint32_t v = 0;
     for (int i = 0; i < n; ++i) {
-        const unsigned char c = size_t(i) < text.size() ? static_cast<unsigned char>(text[size_t(i)]) : 0;
+        const unsigned char c =
+            size_t(i) < text.size() ? static_cast<unsigned char>(text[size_t(i)]) : 0;
         v = v * 16 + DigitValue(c);
     }
     return v & (n == 0 ? 0u : (n == 8 ? 0xFFFFFFFFu : ((1u << (4 * n)) - 1)));

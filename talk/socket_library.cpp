@@ -6,7 +6,9 @@ namespace corvane::talk {
 namespace {
 
 // BSD sockets are ready without a start-up call.
-bool StartPlatformSockets() { return true; }
+bool StartPlatformSockets() {
+    return true;
+}
 
 }  // namespace
 

@@ -21,7 +21,7 @@ struct Incoming {
 };
 
 class TalkLink {
-public:
+  public:
     virtual ~TalkLink() = default;
     // Readable when a message (or the end of the connection) is waiting.
     virtual int ReceiveFd() const = 0;

@@ -7,7 +7,7 @@
 namespace corvane::talk {
 
 class TcpLink : public TalkLink {
-public:
+  public:
     // The connection stays owned by the caller.
     explicit TcpLink(int fd);
 
@@ -18,7 +18,7 @@ public:
     // A peer that takes nothing for this long counts as gone.
     static constexpr int kSendBoundSeconds = 10;
 
-private:
+  private:
     int fd_;
 };
 

@@ -13,9 +13,9 @@ UdpLink::UdpLink(int sendFd, int receiveFd, std::optional<in_addr> destination)
 
 SendResult UdpLink::Send(uint8_t byte) {
     if (!destination_) return SendResult::Lost;
-    const ssize_t n = sendto(sendFd_, &byte, 1, MSG_DONTWAIT,
-                             reinterpret_cast<const sockaddr*>(&*destination_),
-                             sizeof *destination_);
+    const ssize_t n =
+        sendto(sendFd_, &byte, 1, MSG_DONTWAIT, reinterpret_cast<const sockaddr*>(&*destination_),
+               sizeof *destination_);
     return n == 1 ? SendResult::Sent : SendResult::Lost;
 }
 

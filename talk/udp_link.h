@@ -9,7 +9,7 @@
 namespace corvane::talk {
 
 class UdpLink : public TalkLink {
-public:
+  public:
     // The sockets stay owned by the caller; they may be one and the same. Without a
     // destination nothing can be sent and every key is lost.
     UdpLink(int sendFd, int receiveFd, std::optional<in_addr> destination);
@@ -18,7 +18,7 @@ public:
     SendResult Send(uint8_t byte) override;
     Incoming Receive() override;
 
-private:
+  private:
     int sendFd_;
     int receiveFd_;
     std::optional<sockaddr_in> destination_;

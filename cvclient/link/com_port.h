@@ -24,7 +24,7 @@ struct PortSettings {
 };
 
 class ComPort {
-public:
+  public:
     using DoneTest = platform::SerialDevice::DoneTest;
 
     int ComOpen(const PortSettings& settings);
@@ -56,7 +56,7 @@ public:
     // Bytes received and not yet read.
     uint32_t RxQueued() const;
 
-private:
+  private:
     void ResetToDefaults();
     int ReadFor(void* buffer, uint32_t& count, uint32_t windowMs, const DoneTest& done);
 

@@ -15,7 +15,9 @@ void GetClock(int& hour, int& minute, int& second, int& millisecond) {
     hour = local.tm_hour;
     minute = local.tm_min;
     second = local.tm_sec;
-    millisecond = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    millisecond =
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+            1000);
 }
 
 ClockTime Now() {

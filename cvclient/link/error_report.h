@@ -40,7 +40,7 @@ class ErrorReporter {
     // The same for a message of the client's own that has no code.
     std::string ReportText(const std::string& message);
 
-private:
+  private:
     std::string Stamped(const std::string& text) const;
 
     ReportSink* sink_;

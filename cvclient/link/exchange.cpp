@@ -8,7 +8,8 @@
 
 namespace corvane::link {
 
-int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction, std::string_view payload) {
+int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction,
+                std::string_view payload) {
     const auto frame = BuildRequestFrame(function, subfunction, payload);
     if (!frame) return rc::kBadParameters;
     port.PurgeRx();

@@ -11,7 +11,8 @@ namespace corvane::link {
 
 // Purges the receive side, then writes the frame in one call. A payload longer than a frame can
 // carry is refused with 20 before anything is written. Returns 0, 15, 16 or 20.
-int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction, std::string_view payload);
+int SendRequest(PortOperations& port, uint8_t function, uint8_t subfunction,
+                std::string_view payload);
 
 // Reads one answer: ends as soon as the whole frame has arrived, or at the read time-out
 // (leadMs later when the caller's pause before the answer is counted into its window). The

@@ -48,8 +48,10 @@ bool PortOperations::ReopenPort() {
 
 int PortOperations::ClosePort() {
     const int r = port_.ComClose();
-    if (r) reporter_.ReportError(r);
-    else PortOpen = false;
+    if (r)
+        reporter_.ReportError(r);
+    else
+        PortOpen = false;
     return r;
 }
 

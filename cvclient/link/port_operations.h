@@ -12,7 +12,7 @@ namespace corvane::link {
 inline constexpr uint32_t kMinPortBufferSize = 8212;  // one read takes a whole answer frame
 
 class PortOperations {
-public:
+  public:
     explicit PortOperations(ErrorReporter& reporter) : reporter_(reporter) {}
 
     bool PortOpen = false;
@@ -43,7 +43,7 @@ public:
     ComPort& Port() { return port_; }
     ErrorReporter& Reporter() { return reporter_; }
 
-private:
+  private:
     ErrorReporter& reporter_;
     ComPort port_;
 };

@@ -10,7 +10,7 @@
 namespace corvane::link {
 
 class ReceivePump {
-public:
+  public:
     static constexpr int kIntervalMs = 5;
 
     ReceivePump(PortOperations& port, RxRing& ring) : port_(port), ring_(ring) {}
@@ -23,7 +23,7 @@ public:
 
     uint32_t PumpChunk = 0;
 
-private:
+  private:
     PortOperations& port_;
     RxRing& ring_;
     bool active_ = false;

@@ -8,7 +8,7 @@
 namespace corvane::link {
 
 class RxRing {
-public:
+  public:
     static constexpr int32_t kSize = 4096;
 
     // 0, or 5 when a byte made the ring overflow: the rest is dropped and the ring reads empty.
@@ -26,7 +26,7 @@ public:
         write_ = write % kSize;
     }
 
-private:
+  private:
     std::array<uint8_t, kSize> store_{};
     int32_t write_ = 0;
     int32_t read_ = 0;

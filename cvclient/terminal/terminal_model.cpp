@@ -29,7 +29,8 @@ bool TerminalModel::RenderChunk(std::u32string text) {
     }
     if (text == U"+++") return true;
     while (!text.empty()) {
-        const auto ctl = std::find_if(text.begin(), text.end(), [](char32_t c) { return c < 0x20; });
+        const auto ctl =
+            std::find_if(text.begin(), text.end(), [](char32_t c) { return c < 0x20; });
         if (ctl == text.end()) {
             PutText(text, kWrite);
             break;
@@ -44,10 +45,18 @@ bool TerminalModel::RenderChunk(std::u32string text) {
                 ++CurLineNo;
                 AppendLine();
                 break;
-            case 0x08: PutText({}, kBackspace); break;
-            case 0x0D: PutText({}, kCarriageReturn); break;
-            case 0x09: text.insert(0, size_t(std::max(TabWidth, 0)), U' '); break;
-            default: PutText(std::u32string(1, ch), kWrite); break;
+            case 0x08:
+                PutText({}, kBackspace);
+                break;
+            case 0x0D:
+                PutText({}, kCarriageReturn);
+                break;
+            case 0x09:
+                text.insert(0, size_t(std::max(TabWidth, 0)), U' ');
+                break;
+            default:
+                PutText(std::u32string(1, ch), kWrite);
+                break;
         }
     }
     return false;
@@ -78,20 +87,26 @@ void TerminalModel::PutText(const std::u32string& s, int mode) {
         return;
     }
     switch (mode) {
-        case kWrite: Overwrite(s); break;
+        case kWrite:
+            Overwrite(s);
+            break;
         case kBackspace:
             if (!CurLine.empty()) {
                 CurLine.pop_back();
             } else if (CurLineNo > 0) {
                 --CurLineNo;
-                CurLine = size_t(CurLineNo) < lines_.size() ? lines_[size_t(CurLineNo)] : std::u32string();
+                CurLine = size_t(CurLineNo) < lines_.size() ? lines_[size_t(CurLineNo)]
+                                                            : std::u32string();
                 CurCol = int(CurLine.size());
             } else {
                 return;  // nothing above the first line to step back into
             }
             break;
-        case kCarriageReturn: CurCol = 1; break;
-        default: break;
+        case kCarriageReturn:
+            CurCol = 1;
+            break;
+        default:
+            break;
     }
     StoreLine();
 }
@@ -112,7 +127,8 @@ void TerminalModel::AppendLine() {
 
 Caret TerminalModel::CaretPosition() const {
     Caret c{caretColumn_, caretLine_, caretColumn_};
-    for (int i = 0; i < caretLine_ && size_t(i) < lines_.size(); ++i) c.offset += int(lines_[size_t(i)].size()) + 2;
+    for (int i = 0; i < caretLine_ && size_t(i) < lines_.size(); ++i)
+        c.offset += int(lines_[size_t(i)].size()) + 2;
     return c;
 }
 

@@ -15,7 +15,7 @@ struct Caret {
 };
 
 class TerminalModel {
-public:
+  public:
     enum Mode { kWrite = 1, kBackspace = 2, kCarriageReturn = 3 };
 
     // The state the window's FormShow starts from.
@@ -36,7 +36,7 @@ public:
     int CurLineNo = 0;
     int CurCol = 0;
 
-private:
+  private:
     void Overwrite(const std::u32string& s);
     void StoreLine();
     void AppendLine();

@@ -589,20 +589,19 @@ TEST(CvctlDownload, EndedInTheMiddleKeepsTheLocalFile) {
             << server.Error();
         server.Port().ClosePort();
         bool killed = false;
-        const Outcome r =
-            Cvctl({"--port", "COM1", "--timeout", "100", "drive", "C", "+", "get", "BIG.BIN",
-                   local.string(), "+", "ls"},
-                  "", [&] {
-                      // A dead line ends the download by itself.
-                      if (killed) return false;
-                      size_t raw = 0;
-                      for (const auto& l : server.Log()) raw += l.kind == "RAWOUT";
-                      if (raw < 3) return false;
-                      if (!killServer) return true;
-                      server.Server().Stop();
-                      killed = true;
-                      return false;
-                  });
+        const Outcome r = Cvctl({"--port", "COM1", "--timeout", "100", "drive", "C", "+", "get",
+                                 "BIG.BIN", local.string(), "+", "ls"},
+                                "", [&] {
+                                    // A dead line ends the download by itself.
+                                    if (killed) return false;
+                                    size_t raw = 0;
+                                    for (const auto& l : server.Log()) raw += l.kind == "RAWOUT";
+                                    if (raw < 3) return false;
+                                    if (!killServer) return true;
+                                    server.Server().Stop();
+                                    killed = true;
+                                    return false;
+                                });
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(killServer ? "Ошибка при чтении порта" : "Передача файла прервана!"),
                   std::string::npos)

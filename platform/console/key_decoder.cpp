@@ -23,7 +23,9 @@ constexpr PcKey kDelete{kExtendedPrefix, 83};
 constexpr PcKey kF11{kExtendedPrefix, 133};
 constexpr PcKey kF12{kExtendedPrefix, 134};
 
-constexpr PcKey FunctionKey(int n) { return {kFunctionPrefix, uint8_t(58 + n)}; }  // F1..F10
+constexpr PcKey FunctionKey(int n) {
+    return {kFunctionPrefix, uint8_t(58 + n)};
+}  // F1..F10
 
 // A sequence longer than this without its final byte is no key; it is dropped.
 constexpr size_t kMaxSequence = 16;
@@ -34,34 +36,66 @@ constexpr uint8_t kSs3 = 'O';
 // Keys named by a final letter: "ESC [ A", "ESC O A", and with modifiers "ESC [ 1 ; 5 A".
 std::optional<PcKey> LetterKey(uint8_t letter) {
     switch (letter) {
-        case 'A': return kUp;
-        case 'B': return kDown;
-        case 'C': return kRight;
-        case 'D': return kLeft;
-        case 'H': return kHome;
-        case 'F': return kEnd;
-        case 'P': return FunctionKey(1);
-        case 'Q': return FunctionKey(2);
-        case 'R': return FunctionKey(3);
-        case 'S': return FunctionKey(4);
-        default: return std::nullopt;
+        case 'A':
+            return kUp;
+        case 'B':
+            return kDown;
+        case 'C':
+            return kRight;
+        case 'D':
+            return kLeft;
+        case 'H':
+            return kHome;
+        case 'F':
+            return kEnd;
+        case 'P':
+            return FunctionKey(1);
+        case 'Q':
+            return FunctionKey(2);
+        case 'R':
+            return FunctionKey(3);
+        case 'S':
+            return FunctionKey(4);
+        default:
+            return std::nullopt;
     }
 }
 
 // Keys named by a number: "ESC [ 5 ~" (xterm, VT220, the Linux console, rxvt).
 std::optional<PcKey> NumberKey(int number) {
     switch (number) {
-        case 1: case 7: return kHome;
-        case 2: return kInsert;
-        case 3: return kDelete;
-        case 4: case 8: return kEnd;
-        case 5: return kPageUp;
-        case 6: return kPageDown;
-        case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 10);
-        case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 11);
-        case 23: return kF11;
-        case 24: return kF12;
-        default: return std::nullopt;
+        case 1:
+        case 7:
+            return kHome;
+        case 2:
+            return kInsert;
+        case 3:
+            return kDelete;
+        case 4:
+        case 8:
+            return kEnd;
+        case 5:
+            return kPageUp;
+        case 6:
+            return kPageDown;
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            return FunctionKey(number - 10);
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+            return FunctionKey(number - 11);
+        case 23:
+            return kF11;
+        case 24:
+            return kF12;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -81,7 +115,10 @@ std::optional<PcKey> CsiKey(std::span<const uint8_t> params, uint8_t finalByte) 
         if (first > 999) return std::nullopt;
     }
     switch (finalByte) {
-        case '~': case '$': case '^': case '@':  // rxvt marks modifiers by the final byte
+        case '~':
+        case '$':
+        case '^':
+        case '@':  // rxvt marks modifiers by the final byte
             return first < 0 ? std::nullopt : NumberKey(first);
         default:
             if (first > 1) return std::nullopt;
@@ -109,11 +146,17 @@ std::optional<PcKey> AltKey(uint8_t byte) {
                 if (uint8_t(keys[i]) == byte)
                     return PcKey{kFunctionPrefix, uint8_t(row.firstCode + i)};
     switch (byte) {
-        case kEscKey: return PcKey{kFunctionPrefix, 1};
-        case 8: case 127: return PcKey{kFunctionPrefix, 14};  // Backspace
-        case 9: return PcKey{kFunctionPrefix, 165};           // Tab
-        case 13: return PcKey{kFunctionPrefix, 28};           // Enter
-        default: return std::nullopt;
+        case kEscKey:
+            return PcKey{kFunctionPrefix, 1};
+        case 8:
+        case 127:
+            return PcKey{kFunctionPrefix, 14};  // Backspace
+        case 9:
+            return PcKey{kFunctionPrefix, 165};  // Tab
+        case 13:
+            return PcKey{kFunctionPrefix, 28};  // Enter
+        default:
+            return std::nullopt;
     }
 }
 

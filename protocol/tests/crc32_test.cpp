@@ -17,7 +17,8 @@ TEST(Crc32, KnownValues) {
         {"ATANS0506800003ACD", 0x15642FCEu},
         {"ATANS050600", 0x6F9432C7u},
     };
-    for (const auto& c : cases) EXPECT_EQ(Crc32(c.text.data(), int32_t(c.text.size())), c.crc) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(Crc32(c.text.data(), int32_t(c.text.size())), c.crc) << c.text;
 }
 
 TEST(Crc32, ZeroOrNegativeCountYieldsZero) {

@@ -27,7 +27,8 @@ TEST(RequestFrame, WorkedExampleAndLimits) {
 TEST(AnswerFrame, BuildsWorkedExample) {
     EXPECT_EQ(BuildAnswerFrame(5, 6, 0x80, "ACD"), "ATANS0506800003ACD15642FCE");
     EXPECT_EQ(BuildAnswerFrame(5, 6, 0x00), "ATANS0506006F9432C7");
-    EXPECT_EQ(BuildAnswerFrame(5, 6, 0x80, ""), "ATANS0506800000" + BuildAnswerFrame(5, 6, 0x80).substr(15));
+    EXPECT_EQ(BuildAnswerFrame(5, 6, 0x80, ""),
+              "ATANS0506800000" + BuildAnswerFrame(5, 6, 0x80).substr(15));
 }
 
 struct ParseCase {
@@ -60,7 +61,8 @@ TEST(ParseAnswer, Table) {
         char data[64] = "untouched";
         uint32_t length = 99;
         uint8_t status = 0xFF;
-        EXPECT_EQ(ParseAnswer(area.data(), 5, 6, data, sizeof data, length, status), c.code) << c.name;
+        EXPECT_EQ(ParseAnswer(area.data(), 5, 6, data, sizeof data, length, status), c.code)
+            << c.name;
         EXPECT_EQ(status, c.status) << c.name;
         EXPECT_EQ(length, c.length) << c.name;
         EXPECT_EQ(std::string(data), c.data) << c.name;

@@ -13,10 +13,11 @@ struct HexCase {
 
 TEST(HexDigits, WidthsAndOddCounts) {
     const HexCase cases[] = {
-        {0xA, 4, "A"},        {0x5, 8, "05"},   {0xABC, 12, "ABC"}, {0x3, 16, "0003"},
-        {0x12345, 16, "2345"}, {0xFF, 0, ""},   {0xFF, 6, ""},      {0xFF, 32, ""},
+        {0xA, 4, "A"},         {0x5, 8, "05"}, {0xABC, 12, "ABC"}, {0x3, 16, "0003"},
+        {0x12345, 16, "2345"}, {0xFF, 0, ""},  {0xFF, 6, ""},      {0xFF, 32, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(HexDigits(c.value, c.bits), c.text) << c.value << "/" << c.bits;
+    for (const auto& c : cases)
+        EXPECT_EQ(HexDigits(c.value, c.bits), c.text) << c.value << "/" << c.bits;
 }
 
 TEST(Hex8, HighHalfFirst) {

@@ -144,7 +144,9 @@ bool PtyProcess::Type(std::string_view bytes) {
     return true;
 }
 
-void PtyProcess::CloseKeyboard() { CloseFd(keyboardPipe_); }
+void PtyProcess::CloseKeyboard() {
+    CloseFd(keyboardPipe_);
+}
 
 void PtyProcess::Drain(int timeoutMs) {
     int wait = timeoutMs;

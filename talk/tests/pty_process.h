@@ -20,11 +20,11 @@ struct ExitStatus {
 };
 
 class PtyProcess {
-public:
+  public:
     struct Options {
-        std::string netns;              // empty: the test's own network namespace
-        bool stdinIsPipe = false;       // keys through a pipe instead of the terminal
-        bool stdoutIsPipe = false;      // standard output to a pipe; errors stay on the terminal
+        std::string netns;          // empty: the test's own network namespace
+        bool stdinIsPipe = false;   // keys through a pipe instead of the terminal
+        bool stdoutIsPipe = false;  // standard output to a pipe; errors stay on the terminal
     };
 
     PtyProcess() = default;
@@ -55,7 +55,7 @@ public:
     // Processor time (user + system) the program used so far, in clock ticks.
     long CpuTicks() const;
 
-private:
+  private:
     // Reads what is waiting, waiting at most timeoutMs for the first bytes.
     void Drain(int timeoutMs);
     int OutputFd() const { return outputPipe_ >= 0 ? outputPipe_ : master_; }

@@ -42,16 +42,15 @@ bool TerminalRestored(const PtyProcess& p) {
 }
 
 class TalkPrograms : public ::testing::Test {
-protected:
+  protected:
     // Starts a program; the test fails (and the caller should stop) when it cannot.
     PtyProcess& Run(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& netns, bool stdinIsPipe = false,
-                    bool stdoutIsPipe = false) {
+                    const std::string& netns, bool stdinIsPipe = false, bool stdoutIsPipe = false) {
         processes_.push_back(std::make_unique<PtyProcess>());
         PtyProcess& p = *processes_.back();
-        EXPECT_TRUE(p.Start(program, args,
-                            {.netns = netns, .stdinIsPipe = stdinIsPipe,
-                             .stdoutIsPipe = stdoutIsPipe}))
+        EXPECT_TRUE(
+            p.Start(program, args,
+                    {.netns = netns, .stdinIsPipe = stdinIsPipe, .stdoutIsPipe = stdoutIsPipe}))
             << p.Error();
         return p;
     }
@@ -81,9 +80,9 @@ void SendDatagram(int fd, const std::string& payload, const char* to) {
     sa.sin_family = AF_INET;
     sa.sin_port = htons(kPort);
     inet_pton(AF_INET, to, &sa.sin_addr);
-    ASSERT_EQ(sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&sa),
-                     sizeof sa),
-              ssize_t(payload.size()));
+    ASSERT_EQ(
+        sendto(fd, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa),
+        ssize_t(payload.size()));
 }
 
 TEST_F(TalkPrograms, TextsOrderAndExitCodes) {
@@ -98,22 +97,51 @@ TEST_F(TalkPrograms, TextsOrderAndExitCodes) {
         std::string output;
         int exitCode;
     } cases[] = {
-        {"UDPTALK without address", "UDPTALK", {}, "", "",
-         kUdpBanner + "Usage: UDPTALK <IP>\n", 0},
-        {"UDPTALK with two arguments", "UDPTALK", {"192.0.2.7", "x"}, "", "",
-         kUdpBanner + "Usage: UDPTALK <IP>\n", 0},
-        {"udpbcast ended by Esc", "udpbcast", {"ignored"}, kUdpStart, kEsc,
-         kUdpBanner + kUdpStart + kTerminated, 0},
-        {"UDPTALK ended by Esc", "UDPTALK", {"192.0.2.7"}, kUdpStart, kEsc,
-         kUdpBanner + kUdpStart + kTerminated, 0},
-        {"tcptalk server broken by a key", "tcptalk", {}, kListening, "x",
-         kTcpBanner + kListening + "Break by user\n", 0},
-        {"tcptalk client refused", "tcptalk", {"127.0.0.1", "extra"}, "", "",
+        {"UDPTALK without address", "UDPTALK", {}, "", "", kUdpBanner + "Usage: UDPTALK <IP>\n", 0},
+        {"UDPTALK with two arguments",
+         "UDPTALK",
+         {"192.0.2.7", "x"},
+         "",
+         "",
+         kUdpBanner + "Usage: UDPTALK <IP>\n",
+         0},
+        {"udpbcast ended by Esc",
+         "udpbcast",
+         {"ignored"},
+         kUdpStart,
+         kEsc,
+         kUdpBanner + kUdpStart + kTerminated,
+         0},
+        {"UDPTALK ended by Esc",
+         "UDPTALK",
+         {"192.0.2.7"},
+         kUdpStart,
+         kEsc,
+         kUdpBanner + kUdpStart + kTerminated,
+         0},
+        {"tcptalk server broken by a key",
+         "tcptalk",
+         {},
+         kListening,
+         "x",
+         kTcpBanner + kListening + "Break by user\n",
+         0},
+        {"tcptalk client refused",
+         "tcptalk",
+         {"127.0.0.1", "extra"},
+         "",
+         "",
          kTcpBanner + "Talk client mode, connecting to 127.0.0.1\n"
-                      "(111) Unable to connect to server\n", 0},
-        {"tcptalk client given a name", "tcptalk", {"board.example"}, "", "",
+                      "(111) Unable to connect to server\n",
+         0},
+        {"tcptalk client given a name",
+         "tcptalk",
+         {"board.example"},
+         "",
+         "",
          kTcpBanner + "Talk client mode, connecting to board.example\n"
-                      "(99) Unable to connect to server\n", 0},
+                      "(99) Unable to connect to server\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,8 +176,8 @@ TEST_F(TalkPrograms, TwoUdptalksNameEachOther) {
     ASSERT_TRUE(a.Type(kEsc));
     ExpectExit(a, 0, "the side that pressed Esc");
     ExpectExit(b, 1, "the other side");
-    EXPECT_EQ(a.Output(), kUdpBanner + kUdpStart + "From 192.0.2.2, i\nFrom 192.0.2.2, \r\n" +
-                              kTerminated);
+    EXPECT_EQ(a.Output(),
+              kUdpBanner + kUdpStart + "From 192.0.2.2, i\nFrom 192.0.2.2, \r\n" + kTerminated);
     EXPECT_EQ(b.Output(), kUdpBanner + kUdpStart +
                               "From 192.0.2.1, h\nFrom 192.0.2.1, \xe0\nFrom 192.0.2.1, H\n" +
                               kTerminated);
@@ -186,8 +214,7 @@ TEST_F(TalkPrograms, UdpbcastReachesUdptalk) {
     ASSERT_TRUE(broadcaster.WaitForOutput(kUdpStart, kGenerousWait)) << broadcaster.Output();
     ASSERT_TRUE(listener.WaitForOutput(kUdpStart, kGenerousWait)) << listener.Output();
     ASSERT_TRUE(broadcaster.Type("z"));
-    EXPECT_TRUE(listener.WaitForOutput("From 192.0.2.1, z\n", kGenerousWait))
-        << listener.Output();
+    EXPECT_TRUE(listener.WaitForOutput("From 192.0.2.1, z\n", kGenerousWait)) << listener.Output();
     ASSERT_TRUE(broadcaster.Type(kEsc));
     ExpectExit(broadcaster, 0, "udpbcast");
     ExpectExit(listener, 1, "UDPTALK");
@@ -229,7 +256,7 @@ struct TcpPair {
 };
 
 class TcpTalk : public TalkPrograms {
-protected:
+  protected:
     // Server on host 0, client on host 1, connected and greeted.
     TcpPair Connect(const TestNetwork& net, bool serverOutputIsPipe = false) {
         PtyProcess& server = Run("tcptalk", {}, net.Name(0), false, serverOutputIsPipe);
@@ -237,8 +264,7 @@ protected:
         PtyProcess& client = Run("tcptalk", {net.Address(0)}, net.Name(1));
         EXPECT_TRUE(client.WaitForOutput("Connected to 192.0.2.1:1234\n", kGenerousWait))
             << client.Output();
-        EXPECT_TRUE(server.WaitForOutput("Start to talk...\n", kGenerousWait))
-            << server.Output();
+        EXPECT_TRUE(server.WaitForOutput("Start to talk...\n", kGenerousWait)) << server.Output();
         return {&server, &client};
     }
 };
@@ -297,8 +323,7 @@ TEST_F(TcpTalk, AltLetterGoesAsAPairAndEndsNoSide) {
     ASSERT_TRUE(pair.server->Type("s"));
     EXPECT_TRUE(pair.server->WaitForOutput("Start to talk...\n\0-c"s, kGenerousWait))
         << pair.server->Output();
-    EXPECT_TRUE(pair.client->WaitForOutput("1234\n\0-s"s, kGenerousWait))
-        << pair.client->Output();
+    EXPECT_TRUE(pair.client->WaitForOutput("1234\n\0-s"s, kGenerousWait)) << pair.client->Output();
     ASSERT_TRUE(pair.client->Type(kEsc));
     ExpectExit(*pair.client, 0, "client");
     ExpectExit(*pair.server, 0, "server");

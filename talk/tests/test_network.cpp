@@ -23,7 +23,9 @@ namespace {
 
 constexpr char kPrefix[] = "cvtalk-";
 
-bool ProcessAlive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
+bool ProcessAlive(pid_t pid) {
+    return kill(pid, 0) == 0 || errno == EPERM;
+}
 
 // Namespaces left by a test run that was killed before it could remove them.
 void RemoveStaleNamespaces() {

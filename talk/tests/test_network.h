@@ -10,7 +10,7 @@
 namespace corvane::talk::testing {
 
 class TestNetwork {
-public:
+  public:
     // count is 1 or 2. Check Ok() before use.
     explicit TestNetwork(int count);
     ~TestNetwork();
@@ -26,7 +26,7 @@ public:
     // A socket of the given type made inside the host's namespace, or -1.
     int SocketIn(int host, int type) const;
 
-private:
+  private:
     bool Build(int count);
     std::vector<std::string> names_;
     std::string error_;
@@ -36,14 +36,14 @@ private:
 // connection from host 1 gets no answer at all: its SYNs are dropped, as by a host that is
 // switched off. Holds both sockets until it goes.
 class UnansweredPort {
-public:
+  public:
     UnansweredPort(const TestNetwork& net, uint16_t port);
     ~UnansweredPort();
     UnansweredPort(const UnansweredPort&) = delete;
     UnansweredPort& operator=(const UnansweredPort&) = delete;
     bool Ok() const { return ok_; }
 
-private:
+  private:
     int listener_ = -1;
     int filler_ = -1;
     bool ok_ = false;

@@ -1,10 +1,9 @@
-#include "cvclient/link/handshake.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "cvclient/link/handshake.h"
 #include "cvclient/link/tests/pty_line.h"
 
 namespace corvane::link {

@@ -40,7 +40,11 @@ TEST(ComOpen, RefusalsInTheirOrder) {
     const Case cases[] = {
         {"port 0", with([](PortSettings& s) { s.portNumber = 0; }), 1},
         {"port 5", with([](PortSettings& s) { s.portNumber = 5; }), 1},
-        {"port 0 beats bad speed", with([](PortSettings& s) { s.portNumber = 0; s.speed = 110; }), 1},
+        {"port 0 beats bad speed", with([](PortSettings& s) {
+             s.portNumber = 0;
+             s.speed = 110;
+         }),
+         1},
         {"speed 110", with([](PortSettings& s) { s.speed = 110; }), 2},
         {"speed 230400", with([](PortSettings& s) { s.speed = 230400; }), 2},
         {"data bits 6", with([](PortSettings& s) { s.dataBits = 6; }), 3},
@@ -123,7 +127,8 @@ TEST(ComPort, PurgeRxDropsWhatWaits) {
     ComPort port;
     ASSERT_EQ(port.ComOpen(Settings(1, 115200, 50)), 0);
     line.Write("stale");
-    for (int i = 0; i < 200 && port.RxQueued() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && port.RxQueued() < 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(port.RxQueued(), 5u);
     port.ComPurgeRx();
     char buf[8];
@@ -137,7 +142,9 @@ TEST(ComEchoTest, PeerBehaviours) {
         const char* name;
         const char* reply;  // nullptr: echo what came
         int code;
-    } const cases[] = {{"echo", nullptr, 0}, {"silent", "", 17}, {"other bytes", "Echo Tesx", 18},
+    } const cases[] = {{"echo", nullptr, 0},
+                       {"silent", "", 17},
+                       {"other bytes", "Echo Tesx", 18},
                        {"short", "Echo", 18}};
     for (const auto& c : cases) {
         testing::PtyLine line;
@@ -153,7 +160,7 @@ TEST(ComEchoTest, PeerBehaviours) {
 }
 
 class RecordingSink : public ReportSink {
-public:
+  public:
     void AppendLog(const std::string& t) override { log.push_back(t); }
     void ShowStatus(const std::string& t) override { status = t; }
     std::vector<std::string> log;

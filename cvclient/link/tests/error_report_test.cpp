@@ -8,7 +8,7 @@ namespace corvane::link {
 namespace {
 
 class Sink : public ReportSink {
-public:
+  public:
     void AppendLog(const std::string& t) override { calls.push_back("log:" + t); }
     void ShowStatus(const std::string& t) override { calls.push_back("status:" + t); }
     std::vector<std::string> calls;
@@ -35,7 +35,8 @@ TEST(ReportError, LogsThenShowsAndKeepsOrder) {
     ErrorReporter r(&sink, [] { return ClockTime{0, 0, 0, 0}; });
     r.ReportError(17);
     r.ReportError(63);
-    const std::vector<std::string> want = {"log:0:0:0:0 > Ошибка при чтении порта", "status:0:0:0:0 > Ошибка при чтении порта",
+    const std::vector<std::string> want = {"log:0:0:0:0 > Ошибка при чтении порта",
+                                           "status:0:0:0:0 > Ошибка при чтении порта",
                                            "log:0:0:0:0 > 3F", "status:0:0:0:0 > 3F"};
     EXPECT_EQ(sink.calls, want);
 }
@@ -54,7 +55,8 @@ TEST(ReportError, DetailGoesToTheLogAloneAfterItsCode) {
 TEST(GetClock, RangesOfTheRealClock) {
     int h = -1, m = -1, s = -1, ms = -1;
     GetClock(h, m, s, ms);
-    EXPECT_TRUE(h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 60 && ms >= 0 && ms <= 999);
+    EXPECT_TRUE(h >= 0 && h <= 23 && m >= 0 && m <= 59 && s >= 0 && s <= 60 && ms >= 0 &&
+                ms <= 999);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 class ExchangeTest : public ::testing::Test {
-protected:
+  protected:
     void Open(int32_t timeoutMs) {
         ops_.PortNumber = 1;
         ops_.RxTimeout = timeoutMs;
@@ -121,7 +121,8 @@ TEST_F(ExchangeTest, AnOfferThatCameAfterThePurgeDoesNotSpoilTheAnswer) {
 TEST_F(ExchangeTest, StaleBytesArePurgedAndTrailingBytesIgnored) {
     Open(300);
     line_.Write("ATANS0506006F9432C7");  // a late answer to an earlier request
-    for (int i = 0; i < 200 && ops_.Port().RxQueued() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200 && ops_.Port().RxQueued() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::thread peer = Answer(22, BuildAnswerFrame(5, 6, 0x80, "C") + "ATANS0506006F9432C7");
     ASSERT_EQ(SendRequest(ops_, 5, 6, ""), 0);
     char data[8] = {};

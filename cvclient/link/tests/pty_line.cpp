@@ -61,7 +61,8 @@ std::string PtyLine::Read(size_t want, int timeoutMs) {
             out.append(buf, size_t(n));
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{master_, POLLIN, 0};
         poll(&p, 1, int(left));

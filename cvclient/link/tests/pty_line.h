@@ -8,7 +8,7 @@
 namespace corvane::link::testing {
 
 class PtyLine {
-public:
+  public:
     explicit PtyLine(int comNumber = 1);
     ~PtyLine();
     PtyLine(const PtyLine&) = delete;
@@ -23,7 +23,7 @@ public:
     // Everything that arrives until the line has been quiet for quietMs (bounded by maxMs).
     std::string Drain(int quietMs = 50, int maxMs = 2000);
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;

@@ -7,7 +7,9 @@
 namespace corvane::terminal {
 namespace {
 
-std::u32string U(const std::string& utf8) { return DecodeUtf8(utf8); }
+std::u32string U(const std::string& utf8) {
+    return DecodeUtf8(utf8);
+}
 
 std::vector<std::string> Text(const TerminalModel& m) {
     std::vector<std::string> out;
@@ -30,7 +32,11 @@ TEST(TerminalModel, RenderingTable) {
     const Case cases[] = {
         {"carriage return overwrites", {"abc\rX"}, {"Xbc"}, 2, 0},
         {"echo of a deleted character", {"abc", "\b \b"}, {"ab"}, 5, 0},
-        {"long run breaks the line", {seventy, twenty}, {seventy + "012345678", "9ABCDEFGHIJ"}, 12, 1},
+        {"long run breaks the line",
+         {seventy, twenty},
+         {seventy + "012345678", "9ABCDEFGHIJ"},
+         12,
+         1},
         {"CR LF starts at column 1", {"abc\r\nde"}, {"abc", "de"}, 3, 1},
         {"lone LF keeps the column, writing appends", {"abc\nd"}, {"abc", "d"}, 5, 1},
         {"tab at column 1", {"\t"}, {"     "}, 6, 0},
@@ -38,7 +44,13 @@ TEST(TerminalModel, RenderingTable) {
         {"one more starts a new line", {full, "x"}, {full, "x"}, 2, 1},
         {"CR on a full line still breaks", {full + "\rx"}, {full, "x"}, 2, 1},
         {"backspace steps back onto the line above", {"abc\r\n\bX"}, {"abX", ""}, 4, 0},
-        {"bell and escape are written as characters", {"a\x07" "b\x1B"}, {"a\x07" "b\x1B"}, 5, 0},
+        {"bell and escape are written as characters",
+         {"a\x07"
+          "b\x1B"},
+         {"a\x07"
+          "b\x1B"},
+         5,
+         0},
         {"backspace on the very first empty line does nothing", {"\b\bok"}, {"ok"}, 3, 0},
         {"Cyrillic letters are not control characters", {"Привет"}, {"Привет"}, 7, 0},
         {"end marker with more text is text", {"+++x"}, {"+++x"}, 5, 0},

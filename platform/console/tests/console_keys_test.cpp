@@ -35,7 +35,7 @@ std::vector<uint8_t> ReadCodes(ConsoleKeys& keys, size_t count) {
 
 // A pseudo-terminal whose slave end is the keyboard under test, in raw mode.
 class PtyKeyboard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         raw_.emplace(slave_);

@@ -8,7 +8,9 @@
 namespace corvane::platform {
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 struct Decoded {
     std::vector<uint8_t> codes;
@@ -85,10 +87,18 @@ TEST(KeyDecoder, AltWithAKeyIsAPcPairNotEsc) {
     const KeyCase cases[] = {
         {"alt x", "\x1bx", {0, 45}},
         {"alt shift x", "\x1bX", {0, 45}},
-        {"alt a, alt q, alt m", "\x1b" "a\x1bq\x1bm", {0, 30, 0, 16, 0, 50}},
-        {"alt 1 and alt 0", "\x1b" "1\x1b" "0", {0, 120, 0, 129}},
+        {"alt a, alt q, alt m",
+         "\x1b"
+         "a\x1bq\x1bm",
+         {0, 30, 0, 16, 0, 50}},
+        {"alt 1 and alt 0",
+         "\x1b"
+         "1\x1b"
+         "0",
+         {0, 120, 0, 129}},
         {"alt shift 1", "\x1b!", {0, 120}},
-        {"alt punctuation", "\x1b-\x1b=\x1b;\x1b,\x1b/\x1b\\",
+        {"alt punctuation",
+         "\x1b-\x1b=\x1b;\x1b,\x1b/\x1b\\",
          {0, 130, 0, 131, 0, 39, 0, 51, 0, 53, 0, 43}},
         {"alt backspace and alt enter", "\x1b\x7f\x1b\r", {0, 14, 0, 28}},
         {"alt esc, then text", "\x1b\x1bq", {0, 1, 'q'}},
@@ -112,14 +122,10 @@ TEST(KeyDecoder, StartOfSequenceWaitsUnlessFinal) {
         size_t usedBeforeEnd;
         std::vector<uint8_t> codesAtEnd;  // once no more bytes come
     } cases[] = {
-        {"lone esc", "\x1b", 0, {27}},
-        {"text then esc", "ab\x1b", 2, {'a', 'b', 27}},
-        {"alt [", "\x1b[", 0, {0, 26}},
-        {"alt shift o", "\x1bO", 0, {0, 24}},
-        {"alt esc", "\x1b\x1b", 0, {0, 1}},
-        {"broken esc [ 1 ;", "\x1b[1;", 0, {}},
-        {"broken esc [ [", "\x1b[[", 0, {}},
-        {"broken esc esc [", "x\x1b\x1b[", 1, {'x'}},
+        {"lone esc", "\x1b", 0, {27}},       {"text then esc", "ab\x1b", 2, {'a', 'b', 27}},
+        {"alt [", "\x1b[", 0, {0, 26}},      {"alt shift o", "\x1bO", 0, {0, 24}},
+        {"alt esc", "\x1b\x1b", 0, {0, 1}},  {"broken esc [ 1 ;", "\x1b[1;", 0, {}},
+        {"broken esc [ [", "\x1b[[", 0, {}}, {"broken esc esc [", "x\x1b\x1b[", 1, {'x'}},
     };
     for (const auto& c : cases) {
         const Decoded waiting = Decode(c.input, false);

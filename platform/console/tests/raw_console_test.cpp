@@ -33,7 +33,7 @@ bool Readable(int fd, int timeoutMs) {
 }
 
 class PtyConsole : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
         cooked_ = SettingsOf(slave_);
@@ -58,7 +58,7 @@ TEST_F(PtyConsole, RawWhileAliveRestoredAfter) {
         EXPECT_FALSE(t.c_iflag & ICRNL);  // Enter arrives as 13
         EXPECT_FALSE(t.c_iflag & IXON);   // Ctrl+S and Ctrl+Q are keys
         EXPECT_TRUE(t.c_lflag & ISIG);
-        EXPECT_TRUE(t.c_oflag & OPOST);   // "\n" still starts a new line
+        EXPECT_TRUE(t.c_oflag & OPOST);  // "\n" still starts a new line
         EXPECT_EQ(t.c_cc[VMIN], 1);
         EXPECT_EQ(t.c_cc[VSUSP], _POSIX_VDISABLE);
     }
@@ -141,7 +141,9 @@ TEST_F(PtyConsole, RestoredOnEveryWayOut) {
         EXPECT_EQ(ok, '1') << c.name;
         EXPECT_FALSE(SettingsOf(slave_).c_lflag & ECHO) << c.name;
         switch (c.how) {
-            case Ending::Sigterm: case Ending::Sighup: case Ending::Sigint:
+            case Ending::Sigterm:
+            case Ending::Sighup:
+            case Ending::Sigint:
                 kill(pid, c.signal);
                 break;
             case Ending::CtrlC:

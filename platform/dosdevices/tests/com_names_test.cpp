@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ComNamesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/comnamesXXXXXX";
         dir_ = mkdtemp(tmpl);
@@ -28,7 +28,7 @@ TEST(ComNumber, Table) {
         const char* text;
         int number;
     } const cases[] = {{"COM1", 1}, {"com4", 4}, {"CoM10", 10}, {"COM255", 255}, {"COM256", 0},
-                       {"COM0", 0},  {"COM", 0},  {"COMX", 0},   {"LPT1", 0},     {"COM01", 0}};
+                       {"COM0", 0}, {"COM", 0},  {"COMX", 0},   {"LPT1", 0},     {"COM01", 0}};
     for (const auto& c : cases) EXPECT_EQ(ComNumber(c.text), c.number) << c.text;
 }
 
@@ -55,8 +55,10 @@ TEST_F(ComNamesTest, LinksResolveInNumberOrderAndFoundDevicesTakeFreeNumbers) {
         EXPECT_GT(p.number, last);
         last = p.number;
         EXPECT_EQ(p.name, "COM" + std::to_string(p.number));
-        if (p.number == 2 || p.number == 7) EXPECT_TRUE(p.linked) << p.name;
-        else EXPECT_FALSE(p.linked) << p.name;
+        if (p.number == 2 || p.number == 7)
+            EXPECT_TRUE(p.linked) << p.name;
+        else
+            EXPECT_FALSE(p.linked) << p.name;
     }
     // An unused number without any device falls back to the classic ttyS name.
     EXPECT_EQ(ResolveComPort(250), "/dev/ttyS249");
