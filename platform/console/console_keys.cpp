@@ -5,8 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
-
-#include "platform/console/key_decoder.h"
+#include <span>
 
 namespace corvane::platform {
 namespace {
@@ -49,11 +48,11 @@ bool ConsoleKeys::Fill(int waitMs) {
     if (!codes_.empty()) return true;
     if (ended_) return false;
     if (!ReadInput(waitMs)) return false;
-    Decode(false);
     // The input stopped inside an escape sequence: give the rest a short while to arrive.
     const auto escDeadline = DeadlineAfter(escWaitMs_);
-    while (!raw_.empty() && !ended_ && ReadInput(PollWait(escDeadline))) Decode(false);
-    if (!raw_.empty()) Decode(true);
+    while (decoder_.Holding() && !ended_)
+        if (!ReadInput(PollWait(escDeadline))) break;
+    if (decoder_.Holding()) FinishSequence();
     return !codes_.empty();
 }
 
@@ -64,7 +63,9 @@ bool ConsoleKeys::ReadInput(int waitMs) {
     uint8_t buffer[64];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n > 0) {
-        raw_.insert(raw_.end(), buffer, buffer + n);
+        std::vector<uint8_t> codes;
+        decoder_.Feed(std::span<const uint8_t>(buffer, size_t(n)), codes);
+        Queue(codes);
         return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
@@ -72,10 +73,13 @@ bool ConsoleKeys::ReadInput(int waitMs) {
     return false;
 }
 
-void ConsoleKeys::Decode(bool final) {
+void ConsoleKeys::FinishSequence() {
     std::vector<uint8_t> codes;
-    const size_t used = DecodeKeys(raw_, final, codes);
-    raw_.erase(raw_.begin(), raw_.begin() + std::ptrdiff_t(used));
+    decoder_.Finish(codes);
+    Queue(codes);
+}
+
+void ConsoleKeys::Queue(const std::vector<uint8_t>& codes) {
     codes_.insert(codes_.end(), codes.begin(), codes.end());
 }
 

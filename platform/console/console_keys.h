@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/console/key_decoder.h"
+
 namespace corvane::platform {
 
 // The descriptor of standard input, named here so the interface needs no system header.
@@ -31,17 +33,18 @@ class ConsoleKeys {
     // The next key code, waiting up to timeoutMs (negative: until a key or the end of input).
     std::optional<uint8_t> ReadKey(int timeoutMs = -1);
     // The input has ended (end of file or a failed read) and every key of it has been read.
-    bool AtEnd() const { return ended_ && codes_.empty() && raw_.empty(); }
+    bool AtEnd() const { return ended_ && codes_.empty() && !decoder_.Holding(); }
 
   private:
     bool Fill(int waitMs);
     bool ReadInput(int waitMs);
-    void Decode(bool final);
+    void FinishSequence();
+    void Queue(const std::vector<uint8_t>& codes);
 
     int fd_;
     int escWaitMs_;
     bool ended_ = false;
-    std::vector<uint8_t> raw_;   // bytes of an escape sequence not yet complete
+    KeyDecoder decoder_;
     std::deque<uint8_t> codes_;  // decoded codes not yet read
 };
 

@@ -27,8 +27,17 @@ constexpr PcKey FunctionKey(int n) {
     return {kFunctionPrefix, uint8_t(58 + n)};
 }  // F1..F10
 
-// A sequence longer than this without its final byte is no key; it is dropped.
+// A sequence that reaches this length without its final byte is no key; it is dropped up to
+// and with its final byte.
 constexpr size_t kMaxSequence = 16;
+
+bool IsParameter(uint8_t b) {
+    return b >= 0x20 && b <= 0x3F;  // parameter and intermediate bytes
+}
+
+bool IsFinal(uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
 
 constexpr uint8_t kCsi = '[';
 constexpr uint8_t kSs3 = 'O';
@@ -160,7 +169,8 @@ std::optional<PcKey> AltKey(uint8_t byte) {
     }
 }
 
-enum class Scan { Key, Dropped, Incomplete, NotSequence };
+// Overlong: dropped, and so is the rest of its parameters and its final byte, whenever they come.
+enum class Scan { Key, Dropped, Overlong, Incomplete, NotSequence };
 
 struct ScanResult {
     Scan kind;
@@ -180,7 +190,7 @@ ScanResult ScanSequence(std::span<const uint8_t> s) {
         // Alt with a cursor or function key is Esc before the key's own sequence; the
         // modifier is ignored as elsewhere.
         const ScanResult inner = ScanSequence(s.subspan(1));
-        if (inner.kind == Scan::Key || inner.kind == Scan::Dropped)
+        if (inner.kind == Scan::Key || inner.kind == Scan::Dropped || inner.kind == Scan::Overlong)
             return {inner.kind, inner.length + 1, inner.key};
         if (inner.kind == Scan::Incomplete) return inner;
         return {Scan::NotSequence};
@@ -196,18 +206,40 @@ ScanResult ScanSequence(std::span<const uint8_t> s) {
         return FromOptional(LinuxConsoleKey(s[3]), 4);
     }
     size_t j = 2;
-    while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x3F) ++j;  // parameters and intermediates
-    if (j >= kMaxSequence) return {Scan::Dropped, j};
+    while (j < s.size() && IsParameter(s[j])) ++j;
+    if (j >= kMaxSequence) return {Scan::Overlong, j};
     if (j == s.size()) return {Scan::Incomplete};
-    if (s[j] < 0x40 || s[j] > 0x7E) return {Scan::Dropped, j};  // broken off by a control byte
+    if (!IsFinal(s[j])) return {Scan::Dropped, j};  // broken off by a control byte
     return FromOptional(CsiKey(s.subspan(2, j - 2), s[j]), j + 1);
 }
 
 }  // namespace
 
-size_t DecodeKeys(std::span<const uint8_t> bytes, bool final, std::vector<uint8_t>& codes) {
+void KeyDecoder::Feed(std::span<const uint8_t> bytes, std::vector<uint8_t>& codes) {
+    held_.insert(held_.end(), bytes.begin(), bytes.end());
+    const size_t used = Decode(held_, false, codes);
+    held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(used));
+}
+
+void KeyDecoder::Finish(std::vector<uint8_t>& codes) {
+    Decode(held_, true, codes);
+    held_.clear();
+    skipping_ = false;
+}
+
+size_t KeyDecoder::Decode(std::span<const uint8_t> bytes, bool final, std::vector<uint8_t>& codes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        if (skipping_) {
+            if (IsParameter(bytes[i])) {
+                ++i;
+                continue;
+            }
+            skipping_ = false;
+            // The sequence's final byte goes with it; a control byte that broke it off counts.
+            if (IsFinal(bytes[i])) ++i;
+            continue;
+        }
         if (bytes[i] != kEscKey) {
             codes.push_back(bytes[i++]);
             continue;
@@ -232,6 +264,7 @@ size_t DecodeKeys(std::span<const uint8_t> bytes, bool final, std::vector<uint8_
             codes.push_back(r.key.prefix);
             codes.push_back(r.key.code);
         }
+        if (r.kind == Scan::Overlong) skipping_ = true;
         i += r.length;
     }
     return i;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,33 @@ std::vector<uint8_t> Bytes(const std::string& s) {
 
 struct Decoded {
     std::vector<uint8_t> codes;
-    size_t used;
+    bool holding;  // the decoder waits for the rest of a sequence
 };
 
+// One read; with final, no more bytes follow it.
 Decoded Decode(const std::string& input, bool final) {
+    KeyDecoder decoder;
     Decoded d{};
-    const auto bytes = Bytes(input);
-    d.used = DecodeKeys(bytes, final, d.codes);
+    decoder.Feed(Bytes(input), d.codes);
+    if (final) decoder.Finish(d.codes);
+    d.holding = decoder.Holding();
     return d;
+}
+
+// The input in reads that end at the given offsets, then no more bytes.
+std::vector<uint8_t> DecodeInReads(const std::string& input, const std::vector<size_t>& ends) {
+    const std::vector<uint8_t> bytes = Bytes(input);
+    const std::span<const uint8_t> all(bytes);
+    KeyDecoder decoder;
+    std::vector<uint8_t> codes;
+    size_t begin = 0;
+    for (size_t end : ends) {
+        decoder.Feed(all.subspan(begin, end - begin), codes);
+        begin = end;
+    }
+    decoder.Feed(all.subspan(begin), codes);
+    decoder.Finish(codes);
+    return codes;
 }
 
 struct KeyCase {
@@ -78,7 +98,7 @@ TEST(KeyDecoder, TerminalSequencesBecomePcPairs) {
     for (const auto& c : cases) {
         const Decoded d = Decode(c.input, false);
         EXPECT_EQ(d.codes, c.codes) << c.name;
-        EXPECT_EQ(d.used, c.input.size()) << c.name;
+        EXPECT_FALSE(d.holding) << c.name;
     }
 }
 
@@ -111,7 +131,7 @@ TEST(KeyDecoder, AltWithAKeyIsAPcPairNotEsc) {
     for (const auto& c : cases) {
         const Decoded d = Decode(c.input, false);
         EXPECT_EQ(d.codes, c.codes) << c.name;
-        EXPECT_EQ(d.used, c.input.size()) << c.name;
+        EXPECT_FALSE(d.holding) << c.name;
     }
 }
 
@@ -119,33 +139,71 @@ TEST(KeyDecoder, StartOfSequenceWaitsUnlessFinal) {
     const struct {
         const char* name;
         std::string input;
-        size_t usedBeforeEnd;
+        std::vector<uint8_t> codesBeforeEnd;
         std::vector<uint8_t> codesAtEnd;  // once no more bytes come
     } cases[] = {
-        {"lone esc", "\x1b", 0, {27}},       {"text then esc", "ab\x1b", 2, {'a', 'b', 27}},
-        {"alt [", "\x1b[", 0, {0, 26}},      {"alt shift o", "\x1bO", 0, {0, 24}},
-        {"alt esc", "\x1b\x1b", 0, {0, 1}},  {"broken esc [ 1 ;", "\x1b[1;", 0, {}},
-        {"broken esc [ [", "\x1b[[", 0, {}}, {"broken esc esc [", "x\x1b\x1b[", 1, {'x'}},
+        {"lone esc", "\x1b", {}, {27}},
+        {"text then esc", "ab\x1b", {'a', 'b'}, {'a', 'b', 27}},
+        {"alt [", "\x1b[", {}, {0, 26}},
+        {"alt shift o", "\x1bO", {}, {0, 24}},
+        {"alt esc", "\x1b\x1b", {}, {0, 1}},
+        {"broken esc [ 1 ;", "\x1b[1;", {}, {}},
+        {"broken esc [ [", "\x1b[[", {}, {}},
+        {"broken esc esc [", "x\x1b\x1b[", {'x'}, {'x'}},
     };
     for (const auto& c : cases) {
         const Decoded waiting = Decode(c.input, false);
-        EXPECT_EQ(waiting.used, c.usedBeforeEnd) << c.name;
+        EXPECT_EQ(waiting.codes, c.codesBeforeEnd) << c.name;
+        EXPECT_TRUE(waiting.holding) << c.name;
         const Decoded ended = Decode(c.input, true);
         EXPECT_EQ(ended.codes, c.codesAtEnd) << c.name;
-        EXPECT_EQ(ended.used, c.input.size()) << c.name;
+        EXPECT_FALSE(ended.holding) << c.name;
     }
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDroppedNotHeld) {
     const std::string input = "\x1b[" + std::string(40, '1');
     const Decoded d = Decode(input, false);
-    EXPECT_EQ(d.used, input.size());  // not held back waiting for a final byte
+    EXPECT_FALSE(d.holding);  // not held back waiting for a final byte
     EXPECT_TRUE(d.codes.empty());
 }
 
 TEST(KeyDecoder, SequenceBrokenByControlByteIsDropped) {
     const Decoded d = Decode("\x1b[1\rq", false);
     EXPECT_EQ(d.codes, (std::vector<uint8_t>{13, 'q'}));
+}
+
+// However the reads cut the bytes, the keys are those of one read: every cut into two reads,
+// and one byte a read.
+TEST(KeyDecoder, ReadsSplitAnywhereGiveTheKeysOfOneRead) {
+    const std::string params14(14, '1');
+    const std::string params30(30, '1');
+    const KeyCase cases[] = {
+        {"cursor keys and text",
+         "a\x1b[Ab\x1bOPc\x1b[15;2~",
+         {'a', 224, 72, 'b', 0, 59, 'c', 0, 63}},
+        {"linux console f1", "\x1b[[A", {0, 59}},
+        {"alt keys", "\x1bx\x1b\x1b[A\x1b\x1bq", {0, 45, 224, 72, 0, 1, 'q'}},
+        {"unknown sequence", "\x1b[200~z", {'z'}},
+        {"text then esc", "ab\x1b", {'a', 'b', 27}},
+        {"overlong with its final byte", "\x1b[" + params30 + "Az", {'z'}},
+        {"overlong at the length bound", "\x1b[" + params14 + "~z", {'z'}},
+        {"overlong after alt", "\x1b\x1b[" + params30 + "Az", {'z'}},
+        {"overlong broken by a control byte", "\x1b[" + params30 + "\rz", {13, 'z'}},
+        {"overlong broken by a key", "\x1b[" + params30 + "\x1b[Bz", {224, 80, 'z'}},
+        {"overlong broken by a high byte", "\x1b[" + params30 + "\xd0z", {0xd0, 'z'}},
+        {"overlong without an end", "x\x1b[" + params30, {'x'}},
+        {"just under the bound", "\x1b[1;" + std::string(11, '2') + "Az", {224, 72, 'z'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Decode(c.input, true).codes, c.codes);
+        for (size_t cut = 0; cut <= c.input.size(); ++cut)
+            EXPECT_EQ(DecodeInReads(c.input, {cut}), c.codes) << "cut at " << cut;
+        std::vector<size_t> everyByte;
+        for (size_t end = 1; end < c.input.size(); ++end) everyByte.push_back(end);
+        EXPECT_EQ(DecodeInReads(c.input, everyByte), c.codes) << "one byte a read";
+    }
 }
 
 }  // namespace
