@@ -3,7 +3,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "cvserver/line_timing.h"
+#include "cvserver/speed_defaults.h"
 #include "platform/dosdevices/com_names.h"
 #include "platform/serial/serial_device.h"
 

@@ -10,7 +10,7 @@
 
 namespace corvane::server {
 bool ServerLine::OpenPty(uint32_t rate, std::string& error) {
-    rate_ = rate;
+    pace_.baud = rate;
     platform::PseudoTerminal pty;
     if (!platform::OpenPseudoTerminal(pty, platform::PtyUse::Line, &error)) return false;
     device_.Adopt(pty.master.Release());
@@ -21,7 +21,7 @@ bool ServerLine::OpenPty(uint32_t rate, std::string& error) {
 
 bool ServerLine::OpenDevice(const std::string& path, uint32_t baud, std::string& error) {
     peerPath_ = path;
-    baud_ = rate_ = baud;
+    baud_ = pace_.baud = baud;
     if (!device_.Open(path, {baud})) {
         error = device_.ErrorText();
         return false;
@@ -67,20 +67,18 @@ std::string ServerLine::ReadBurst(size_t n, int firstMs, int silenceMs, int boun
 
 bool ServerLine::Write(std::string_view bytes, int boundMs) {
     const size_t done = device_.Write(bytes.data(), bytes.size(), boundMs);
-    clearAt_ = std::max(clearAt_, Clock::now()) + LineTime(done);
+    pacer_.Add(Clock::now(), done, pace_);
     return done == bytes.size();
 }
 
 ServerLine::Clock::duration ServerLine::LineTime(size_t n) const {
-    if (rate_ == 0) return {};
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::microseconds(uint64_t(n) * 10 * 1'000'000 / rate_));
+    return platform::LineTime(n, pace_);
 }
 
 size_t ServerLine::BytesWithin(Clock::duration d) const {
-    if (rate_ == 0) return 0;
-    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-    return std::max<size_t>(1, size_t(uint64_t(us) * rate_ / 10 / 1'000'000));
+    if (pace_.baud == 0) return 0;
+    const auto time = std::chrono::duration_cast<std::chrono::microseconds>(d);
+    return std::max<size_t>(1, platform::CharactersWithin(time, pace_));
 }
 
 void ServerLine::DeviceFailed() {

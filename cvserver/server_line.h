@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/serial/line_timing.h"
 #include "platform/serial/serial_device.h"
 
 namespace corvane::server {
@@ -42,7 +43,7 @@ class ServerLine {
     // When everything written so far will have left the line at its rate. A write returns once
     // the bytes are queued, and a pseudo-terminal (even one that a simulated line reads at its
     // rate) queues nothing that drain could wait for: the time is counted here.
-    Clock::time_point ClearAt() const { return clearAt_; }
+    Clock::time_point ClearAt() const { return pacer_.FreeAt(); }
     // The line time of n bytes (8N1), zero without a rate.
     Clock::duration LineTime(size_t n) const;
     // How many bytes the line carries in d (at least one), zero without a rate.
@@ -53,8 +54,8 @@ class ServerLine {
     bool pty_ = false;
     std::string peerPath_;
     uint32_t baud_ = 115200;
-    uint32_t rate_ = 0;  // what paces the bytes, in baud; 0 for none
-    Clock::time_point clearAt_{};
+    platform::LineFormat pace_{0};  // what paces the bytes; a speed of 0 for none
+    platform::LinePacer pacer_;
 };
 
 }  // namespace corvane::server

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cvserver/line_timing.h"
+#include "cvserver/speed_defaults.h"
+#include "platform/serial/line_timing.h"
 #include "platform/serial/pseudo_terminal.h"
 #include "protocol/hex_field.h"
 
@@ -54,8 +55,8 @@ std::string ServerLoop::ReadRaw(size_t n) {
         // The client pauses before the block; a block that stops short is answered while the
         // client still waits for the answer, a silence after its last byte.
         const size_t missing = n - raw.size();
-        const auto lineTime =
-            std::chrono::ceil<std::chrono::milliseconds>(ByteTime(line_.Baud()) * missing);
+        const auto lineTime = std::chrono::ceil<std::chrono::milliseconds>(
+            platform::LineTime(missing, {line_.Baud()}));
         const auto silence = RawSilence(line_.Baud());
         const auto first = kClientRawPause + lineTime + silence;
         raw += line_.ReadBurst(missing, int(first.count()), int(silence.count()),

@@ -15,6 +15,12 @@ std::chrono::microseconds LineTime(size_t count, const LineFormat& format) {
     return std::chrono::microseconds((bits * 1'000'000 + format.baud - 1) / format.baud);
 }
 
+size_t CharactersWithin(std::chrono::microseconds time, const LineFormat& format) {
+    if (time.count() <= 0) return 0;
+    const uint64_t bits = uint64_t(time.count()) * format.baud / 1'000'000;
+    return size_t(bits / BitsPerCharacter(format));
+}
+
 LinePacer::Clock::time_point LinePacer::Add(Clock::time_point now, size_t count,
                                             const LineFormat& format) {
     const Clock::time_point start = free_ > now ? free_ : now;

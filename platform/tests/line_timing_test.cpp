@@ -32,6 +32,27 @@ TEST(LineTiming, CharacterFramesAndTimes) {
     }
 }
 
+// The inverse of the line time: whole characters only.
+TEST(LineTiming, CharactersWithinATime) {
+    struct Case {
+        LineFormat format;
+        microseconds time;
+        size_t count;
+    };
+    const Case cases[] = {
+        {{9600, 8, 0, 0}, microseconds(390'000), 374},     // 374.4
+        {{115200, 8, 0, 0}, microseconds(200'000), 2304},  // exact
+        {{57600, 8, 1, 2}, microseconds(120'000), 576},    // 8O2: twelve bits
+        {{9600, 8, 0, 0}, microseconds(1'041), 0},         // just short of one
+        {{9600, 8, 0, 0}, microseconds(1'042), 1},
+        {{0, 8, 0, 0}, microseconds(1'000'000), 0},  // no speed known
+        {{9600, 8, 0, 0}, microseconds(-5), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CharactersWithin(c.time, c.format), c.count)
+            << c.format.baud << " baud, " << c.time.count() << " us";
+}
+
 TEST(LineTiming, PacerQueuesBehindBytesStillOnTheLine) {
     const LineFormat line{9600, 8, 0, 0};  // 960 characters a second
     const LinePacer::Clock::time_point t0{milliseconds(5000)};
@@ -43,6 +64,7 @@ TEST(LineTiming, PacerQueuesBehindBytesStillOnTheLine) {
     // After the line went idle, the next bytes start when they are handed over.
     EXPECT_EQ(pacer.Add(t0 + milliseconds(400), 960, line), t0 + milliseconds(1400));
     // A purge forgets what was queued.
+    EXPECT_EQ(pacer.FreeAt(), t0 + milliseconds(1400));
     pacer.Reset();
     EXPECT_EQ(pacer.Add(t0 + milliseconds(500), 96, line), t0 + milliseconds(600));
 }

@@ -1,15 +1,12 @@
-// What the line's speed means for the server: the time of a byte, the read time-out that the
-// client's settings window proposes for a speed, the download block that fits in that time-out,
-// and the silence after which a raw block counts as ended.
+// What the line's speed means for the server: the read time-out that the client's settings
+// window proposes for a speed, the download block that fits in that time-out, and the silence
+// after which a raw block counts as ended.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
 namespace corvane::server {
-
-// Ten bit times (8N1).
-std::chrono::microseconds ByteTime(uint32_t baud);
 
 // 400, 200, 100, 100, 100 ms for 9600, 19200, 38400, 57600, 115200; a speed between two of
 // them takes the slower one's, a speed below 9600 takes 400 ms.

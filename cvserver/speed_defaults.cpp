@@ -1,6 +1,8 @@
-#include "cvserver/line_timing.h"
+#include "cvserver/speed_defaults.h"
 
 #include <algorithm>
+
+#include "platform/serial/line_timing.h"
 
 namespace corvane::server {
 namespace {
@@ -22,10 +24,6 @@ constexpr SpeedTimeout kProposed[] = {
 
 }  // namespace
 
-std::chrono::microseconds ByteTime(uint32_t baud) {
-    return std::chrono::microseconds(10'000'000ull / std::max<uint32_t>(baud, 1));
-}
-
 int ProposedTimeoutMs(uint32_t baud) {
     int timeout = kProposed[0].timeoutMs;
     for (const SpeedTimeout& p : kProposed)
@@ -34,14 +32,15 @@ int ProposedTimeoutMs(uint32_t baud) {
 }
 
 uint32_t DefaultBlockSize(uint32_t baud) {
-    const uint64_t budgetMs = uint64_t(ProposedTimeoutMs(baud) - kBlockAllowanceMs);
-    const uint64_t bytes = budgetMs * baud / 10 / 1000;
+    const auto budget = std::chrono::milliseconds(ProposedTimeoutMs(baud) - kBlockAllowanceMs);
+    const uint64_t bytes = platform::CharactersWithin(budget, {baud});
     const uint64_t block = bytes / kBlockGrain * kBlockGrain;
     return uint32_t(std::clamp<uint64_t>(block, kBlockGrain, kMaxDefaultBlock));
 }
 
 std::chrono::milliseconds RawSilence(uint32_t baud) {
-    const auto bytes = std::chrono::ceil<std::chrono::milliseconds>(ByteTime(baud) * kSilenceBytes);
+    const auto bytes =
+        std::chrono::ceil<std::chrono::milliseconds>(platform::LineTime(kSilenceBytes, {baud}));
     return std::max(bytes, kSilenceFloor);
 }
 
