@@ -81,11 +81,11 @@ Verdict Cd(remote::Session& s, TerminalUi& ui, const CommandSpec& c) {
 
 Verdict Ls(remote::Session& s, TerminalUi&, const CommandSpec&) {
     int32_t n = 0;
-    if (remote::GetSerFileDirList(s, remote::kListDirectories, n) == 0)
+    if (remote::GetSerFileDirList(s, remote::ListingKind::Directories, n) == 0)
         for (int32_t i = 0; i < n; ++i)
             if (!s.ListingNames[size_t(i)].empty())
                 std::printf("%s\\\n", s.ListingNames[size_t(i)].c_str());
-    if (remote::GetSerFileDirList(s, remote::kListFiles, n) == 0)
+    if (remote::GetSerFileDirList(s, remote::ListingKind::Files, n) == 0)
         for (int32_t i = 0; i < n; ++i)
             if (!s.ListingNames[size_t(i)].empty())
                 std::printf("%s\t%u\n", s.ListingNames[size_t(i)].c_str(),

@@ -45,7 +45,7 @@ bool WireName(const std::string& name, std::string& out) {
 
 }  // namespace
 
-Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
+Answer ListCurrentDirectory(const DriveTable& drives, ListingKind kind) {
     const Location& cwd = drives.Cwd();
     const int fd = OpenAt(drives, cwd, O_RDONLY | O_DIRECTORY);
     if (fd < 0) return Answer::Code(ResultFromErrno(-fd));
@@ -54,7 +54,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
         close(fd);
         return Answer::Code(rc::kServerError);
     }
-    const bool wantDirs = kind == kListDirectories;
+    const bool wantDirs = kind == ListingKind::Directories;
     std::vector<Record> records;
     bool tooMany = false;
     while (const dirent* e = readdir(dir)) {
@@ -82,7 +82,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
     }
     closedir(dir);
 
-    const bool marker = kind == kListFiles && drives.At(cwd.drive).marker;
+    const bool marker = kind == ListingKind::Files && drives.At(cwd.drive).marker;
     if (marker && std::none_of(records.begin(), records.end(),
                                [](const Record& r) { return r.wireName == kReadOnlyMarker; })) {
         if (records.size() == size_t(kMaxListingRecords))

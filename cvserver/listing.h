@@ -11,8 +11,8 @@ namespace corvane::server {
 
 inline constexpr char kReadOnlyMarker[] = "READONLY";
 
-// kind 2: the directories of the current directory; kind 4: its files (with the "READONLY"
-// marker while the drive shows it). A listing that would not fit one answer gives 0x80 | 37.
-Answer ListCurrentDirectory(const DriveTable& drives, int kind);
+// The directories of the current directory, or its files (with the "READONLY" marker while the
+// drive shows it). A listing that would not fit one answer gives 0x80 | 37.
+Answer ListCurrentDirectory(const DriveTable& drives, ListingKind kind);
 
 }  // namespace corvane::server

@@ -27,9 +27,9 @@ Outcome Reply(Answer answer) {
 
 // The listing request's parameter: a kind of listing, or the end of one.
 Answer Listing(const DriveTable& drives, const std::string& kind) {
-    for (const uint8_t k : {kListDirectories, kListFiles})
-        if (kind == HexDigits(k, 8)) return ListCurrentDirectory(drives, k);
-    return Answer::Code(kind == HexDigits(kListEnd, 8) ? rc::kOk : rc::kBadParameters);
+    for (const ListingKind k : {ListingKind::Directories, ListingKind::Files})
+        if (kind == ListingParameter(k)) return ListCurrentDirectory(drives, k);
+    return Answer::Code(kind == ListingParameter(ListingKind::End) ? rc::kOk : rc::kBadParameters);
 }
 
 }  // namespace

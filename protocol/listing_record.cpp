@@ -4,6 +4,10 @@
 
 namespace corvane {
 
+std::string ListingParameter(ListingKind kind) {
+    return HexDigits(uint8_t(kind), 8);
+}
+
 std::string ListingRecord(std::string_view name, uint32_t size) {
     std::string record(name);
     record += kListingFieldEnd;

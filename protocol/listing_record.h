@@ -7,10 +7,12 @@
 
 namespace corvane {
 
-// Kinds of the listing request (its parameter, eight hexadecimal digits).
-inline constexpr uint8_t kListDirectories = 0x02;
-inline constexpr uint8_t kListFiles = 0x04;
-inline constexpr uint8_t kListEnd = 0x0F;
+// What the listing request asks for: the directories or the files of the current directory, or
+// the end of the listing.
+enum class ListingKind : uint8_t { Directories = 0x02, Files = 0x04, End = 0x0F };
+
+// The listing request's parameter: the kind in two hexadecimal digits ("02").
+std::string ListingParameter(ListingKind kind);
 
 inline constexpr int kMaxListingRecords = 255;
 inline constexpr char kListingFieldEnd = ',';

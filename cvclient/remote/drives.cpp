@@ -89,7 +89,7 @@ void ShowRootPath(Session& s) {
     s.SerRootPath = s.ui.PathLabel();
 }
 
-void SDriveBoxChange(Session& s) {
+void SwitchToBoxDrive(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;
     const std::string box = s.ui.DriveBoxText();

@@ -27,8 +27,8 @@ std::string DriveCaption(const std::string& driveText, uint32_t freeBytes);
 // The path label and SerRootPath become the first letter of the drive box and ":\".
 void ShowRootPath(Session& s);
 
-// The user picked a drive in the box (or edited its text).
-void SDriveBoxChange(Session& s);
+// Makes the drive the box names (picked or typed) the server's current drive, at its root.
+void SwitchToBoxDrive(Session& s);
 void ChangeToPickedDrive(Session& s);
 
 }  // namespace corvane::remote

@@ -144,14 +144,14 @@ void SerPaste(Session& s) {
     SetFileCommands(s, true, false);
 }
 
-void SDLEdited(Session& s, const std::string& newText) {
+void RenameSelectedDir(Session& s, const std::string& newText) {
     Session::Guard guard(s);
     if (!guard || !PlaceKnown(s) || s.SelectedSerNode == kNoNode) return;
     if (ToggleIntoNode(s, s.SelectedSerNode)) return;
     SerDirRename(s, GetLastPathPart(s), newText);
 }
 
-void SFLEdited(Session& s, const std::string& caption, const std::string& newText) {
+void RenameListedFile(Session& s, const std::string& caption, const std::string& newText) {
     Session::Guard guard(s);
     if (guard && PlaceKnown(s)) SerFileRename(s, caption, newText);
 }

@@ -29,9 +29,9 @@ void SerDeleteFile(Session& s, const std::string& name);  // 200 ms
 // refreshes the file list.
 void SerPaste(Session& s);
 
-// Window handlers.
-void SDLEdited(Session& s, const std::string& newText);
-void SFLEdited(Session& s, const std::string& caption, const std::string& newText);
+// Renames the selected directory, or the file of the list that had caption, to newText.
+void RenameSelectedDir(Session& s, const std::string& newText);
+void RenameListedFile(Session& s, const std::string& caption, const std::string& newText);
 void CreateNewEntry(Session& s);           // "Создать"
 void DeleteSelectedDirectory(Session& s);  // tree "Удалить"
 void DeleteSelectedFiles(Session& s);      // list "Удалить"

@@ -54,12 +54,12 @@ int32_t StripCSVString(Session& s, std::string_view data) {
     return ParseListing(data, s.ListingNames.data(), s.ListingSizes.data(), kTableSize);
 }
 
-int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
+int GetSerFileDirList(Session& s, ListingKind kind, int32_t& count) {
     count = 0;
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
     Reply r;
-    if (int e = SendStep(s, cmd::kDrives, cmd::kListing, HexDigits(kind, 8))) return e;
+    if (int e = SendStep(s, cmd::kDrives, cmd::kListing, ListingParameter(kind))) return e;
     s.Sleep(50);
     if (int e = ReadStep(s, cmd::kDrives, cmd::kListing, r)) return e;
     ReportResult(s, r.status, 0x7F);
@@ -71,7 +71,8 @@ int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count) {
             s.ListingNames[size_t(i)] = Dos2Win(s.ListingNames[size_t(i)]);
     }
     Reply end;
-    if (int e = SendStep(s, cmd::kDrives, cmd::kListing, HexDigits(kListEnd, 8))) return e;
+    if (int e = SendStep(s, cmd::kDrives, cmd::kListing, ListingParameter(ListingKind::End)))
+        return e;
     if (int e = ReadStep(s, cmd::kDrives, cmd::kListing, end)) return e;
     ReportResult(s, end.status);
     return 0;
@@ -104,12 +105,12 @@ bool GetSerTree(Session& s) {
     s.ui.SetTreeSorted(false);
     ShowRootPath(s);
     int32_t n = 0;
-    if (GetSerFileDirList(s, kListDirectories, n)) return false;
+    if (GetSerFileDirList(s, ListingKind::Directories, n)) return false;
     s.ui.ClearTree();
     s.SelectedSerNode = kNoNode;
     AddTreeNodes(s, kNoNode, n);
     s.ui.SetTreeSorted(true);
-    if (GetSerFileDirList(s, kListFiles, n)) return false;
+    if (GetSerFileDirList(s, ListingKind::Files, n)) return false;
     FillFileList(s, n);
     return true;
 }
@@ -118,7 +119,7 @@ int GetSerFileList(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
     int32_t n = 0;
-    const int r = GetSerFileDirList(s, kListFiles, n);
+    const int r = GetSerFileDirList(s, ListingKind::Files, n);
     if (n == 0) {
         s.ui.ClearFileList();
         // An empty directory holds no marker either: it is writable.
@@ -138,7 +139,7 @@ int ExpandSerNode(Session& s, NodeId node) {
     if (int r = EnterNode(s, node)) return r;
     int32_t n = 0;
     // The list still shows the directory left: it must not stand under the new path.
-    if (int r = GetSerFileDirList(s, kListDirectories, n)) {
+    if (int r = GetSerFileDirList(s, ListingKind::Directories, n)) {
         ForgetPlace(s);
         return r;
     }
@@ -193,7 +194,7 @@ void SerRefreshAll(Session& s) {
     SetReadOnlyMode(s, s.DirReadOnly);
 }
 
-void SDLChange(Session& s, NodeId node) {
+void SelectSerNode(Session& s, NodeId node) {
     s.SelectedSerNode = node;
 }
 
@@ -217,7 +218,7 @@ int ToggleSerNode(Session& s) {
     return 0;
 }
 
-void SFLChange(Session& s, const std::string& caption) {
+void SelectSerItem(Session& s, const std::string& caption) {
     s.SelectedSerItem = caption;
 }
 

@@ -12,15 +12,13 @@
 
 namespace corvane::remote {
 
-using corvane::kListDirectories;
-using corvane::kListEnd;
-using corvane::kListFiles;
+using corvane::ListingKind;
 
 // Splits listing data ("NAME,0000011A;...") into ListingNames/ListingSizes; the number of
 // records whose ";" was seen, at most 255.
 int32_t StripCSVString(Session& s, std::string_view data);
 // One listing exchange ("02" or "04", then "0F"); names are stored converted to UTF-8.
-int GetSerFileDirList(Session& s, uint8_t kind, int32_t& count);
+int GetSerFileDirList(Session& s, ListingKind kind, int32_t& count);
 // Changes the server's directory; path relative to the drive root, each component followed by
 // a backslash, empty for the root. Returns the transport code only.
 int SerChDir(Session& s, const std::string& path);
@@ -51,10 +49,10 @@ bool PlaceKnown(Session& s);
 bool SerGoRoot(Session& s);
 void SerRefreshAll(Session& s);
 
-// Tree and list notifications of the window.
-void SDLChange(Session& s, NodeId node);
+// The node or list item that the next action of the tree or the list works on.
+void SelectSerNode(Session& s, NodeId node);
 void OpenSelectedNode(Session& s);
-void SFLChange(Session& s, const std::string& caption);
+void SelectSerItem(Session& s, const std::string& caption);
 // The list's selected captions in display order become the download selection.
 void SelectForDownload(Session& s, const std::vector<std::string>& selected);
 // The refresh button of the remote panel.

@@ -36,10 +36,6 @@ void TraceSelectedFile(Session& s) {
     s.ui.ShowConsole();
 }
 
-void Edit3KeyPress(Session& s, const std::string& text) {
-    SerExecute(s, text);
-}
-
 void ConsoleStart(Session& s) {
     Session::Guard guard(s);
     if (!guard) return;

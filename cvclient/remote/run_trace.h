@@ -16,8 +16,6 @@ void SerTrace(Session& s, const std::string& text);
 
 void RunSelectedFile(Session& s);  // "Выполнить" on the selected file
 void TraceSelectedFile(Session& s);  // "Трассировать": trace request, then the console window
-// Enter in the command line: runs the text; the caller empties the field.
-void Edit3KeyPress(Session& s, const std::string& text);
 
 // The console stream after a trace request.
 inline constexpr int kConsolePollMs = 40;

@@ -100,7 +100,7 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
     ChangeToPickedDrive(s);  // before any change: the caption is still empty
     EXPECT_EQ(ui.driveText, "");
     ui.driveText = "D";
-    SDriveBoxChange(s);
+    SwitchToBoxDrive(s);
     EXPECT_EQ(Sent(), (Lines{"05 0B D", "05 04 ", "05 0C ", "05 07 02", "05 07 0F", "05 07 04",
                              "05 07 0F"}));
     EXPECT_EQ(ui.pathLabel, "D:\\");
@@ -115,7 +115,7 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
     ui.events.clear();
     const size_t before = Requests().size();
     ui.driveText = "E";
-    SDriveBoxChange(s);
+    SwitchToBoxDrive(s);
     EXPECT_EQ(Sent(before), Lines{"05 0B E"});
     EXPECT_EQ(ui.Reports(), Codes({17, 17}));
     EXPECT_EQ(ui.pathLabel, "D:\\");
@@ -124,7 +124,7 @@ TEST_F(PanelTest, DriveChangeSelectsShowsRootAndRemembersCaption) {
 TEST_F(PanelTest, ListingExchangesEndWith0FUnless37) {
     table.files = "AUTOEXEC.BAT,0000011A;\x8E\xE2\xE7\xA5\xE2.TXT,FFFFFFFF;";
     int32_t n = 0;
-    EXPECT_EQ(GetSerFileDirList(s, kListFiles, n), 0);
+    EXPECT_EQ(GetSerFileDirList(s, ListingKind::Files, n), 0);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(s.ListingNames[1], "Отчет.TXT");
     EXPECT_EQ(s.ListingSizes[1], 0xFFFFFFFFu);
@@ -132,7 +132,7 @@ TEST_F(PanelTest, ListingExchangesEndWith0FUnless37) {
     EXPECT_EQ(ui.Only("sleep "), Lines{"sleep 50"});
 
     table.Queue(5, 7, 0x80 | 37, "X,00000001;");
-    EXPECT_EQ(GetSerFileDirList(s, kListDirectories, n), 37);
+    EXPECT_EQ(GetSerFileDirList(s, ListingKind::Directories, n), 37);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(Sent(2), Lines{"05 07 02"});
     EXPECT_EQ(ui.Reports(), Codes({37}));
@@ -142,7 +142,7 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
     ui.driveText = "C:       (Free: 1)";
     table.dirs = "DOS,00000000;\x8F\xA0\xAF\xAA\xA0,00000000;";
     table.files = "b.txt,00000005;A.TXT,FFFFFFFF;,00000001;";
-    SDLChange(s, ui.AddTreeNode(kNoNode, "OLD"));
+    SelectSerNode(s, ui.AddTreeNode(kNoNode, "OLD"));
     GetSerTree(s);
     // The old nodes are gone, and so is the selection that named one of them.
     EXPECT_EQ(s.SelectedSerNode, kNoNode);
@@ -156,7 +156,7 @@ TEST_F(PanelTest, TreeAndListFromTheRoot) {
 
     // Opening a node changes directory with its path in code page 866 and lists it.
     table.dirs = "SUB,00000000;";
-    SDLChange(s, ui.TopNodes()[1]);
+    SelectSerNode(s, ui.TopNodes()[1]);
     const size_t before = Requests().size();
     OpenSelectedNode(s);
     EXPECT_EQ(Sent(before), (Lines{"05 0C \x8F\xA0\xAF\xAA\xA0\\", "05 07 02", "05 07 0F",
@@ -306,19 +306,19 @@ TEST_F(PanelTest, PasteRefusals) {
 
 TEST_F(PanelTest, RenameCreateDelete) {
     // Rename a file: both names in code page 866, no wait.
-    SFLEdited(s, "Отчет.TXT", "Итог.TXT");
+    RenameListedFile(s, "Отчет.TXT", "Итог.TXT");
     EXPECT_EQ(Sent().back(), "06 0E \x8E\xE2\xE7\xA5\xE2.TXT;\x88\xE2\xAE\xA3.TXT");
     EXPECT_TRUE(ui.Only("sleep ").empty());
-    SFLEdited(s, std::string(200, 'A'), std::string(40, 'B'));
+    RenameListedFile(s, std::string(200, 'A'), std::string(40, 'B'));
     EXPECT_EQ(ui.Reports(), Codes({20}));
 
     // Rename a directory: the node is opened first, the old name is the path label's last part.
     ui.events.clear();
     s.SerRootPath = "C:\\";
     const NodeId dos = ui.AddTreeNode(kNoNode, "DOS");
-    SDLChange(s, dos);
+    SelectSerNode(s, dos);
     size_t before = Requests().size();
-    SDLEdited(s, "OLDDOS");
+    RenameSelectedDir(s, "OLDDOS");
     EXPECT_EQ(Sent(before).back(), "06 0D DOS;OLDDOS");
     EXPECT_EQ(ui.Only("sleep ").back(), "sleep 50");
 
@@ -352,7 +352,7 @@ TEST_F(PanelTest, RefreshButtonOnlyWhileConnected) {
     RefreshRemotePanel(s);
     EXPECT_EQ(Sent().front(), "05 06 ");
     // The list's change notification names the file that the list commands act on.
-    SFLChange(s, "B.TXT");
+    SelectSerItem(s, "B.TXT");
     const size_t before = Requests().size();
     DeleteSelectedFiles(s);
     EXPECT_EQ(Sent(before).front(), "08 12 B.TXT");
@@ -364,7 +364,7 @@ TEST_F(PanelTest, DeletingAnUnopenedDirectoryOpensItFirst) {
     table.Set(5, 4, 0x80, "00001000");
     s.SerRootPath = "C:\\";
     const NodeId node = ui.AddTreeNode(kNoNode, "TMP");
-    SDLChange(s, node);
+    SelectSerNode(s, node);
     DeleteSelectedDirectory(s);
     const Lines sent = Sent();
     ASSERT_GE(sent.size(), 6u);
@@ -401,10 +401,10 @@ TEST_F(PanelTest, NodeThatCannotBeListedShowsNoFilesUnderItsPath) {
         s.SerRootPath = "C:\\";
         s.PlaceLost = false;
         ui.files = {{"ROOT.TXT", "1"}};
-        SFLChange(s, "ROOT.TXT");
+        SelectSerItem(s, "ROOT.TXT");
         SelectForDownload(s, {"ROOT.TXT"});
         ui.events.clear();
-        SDLChange(s, ui.AddTreeNode(kNoNode, "GONE"));
+        SelectSerNode(s, ui.AddTreeNode(kNoNode, "GONE"));
         OpenSelectedNode(s);
         EXPECT_EQ(ui.PathLabel(), "C:\\GONE");
         EXPECT_TRUE(ui.files.empty());

@@ -85,7 +85,7 @@ TEST_F(ServerE2E, DriveChangeAndListings) {
 
     const size_t mark = LogSize();
     ui.driveText = "A";
-    SDriveBoxChange(s);
+    SwitchToBoxDrive(s);
     EXPECT_EQ(In(mark), (Lines{"05 0B \"A\"", "05 04 \"\"", "05 0C \"\"", "05 07 \"02\"",
                                "05 07 \"0F\"", "05 07 \"04\"", "05 07 \"0F\""}));
     // The listing waits 50 ms before its answer, so "0F" follows "02" no sooner.
@@ -107,7 +107,7 @@ TEST_F(ServerE2E, FileOperationsAndPaste) {
     ui.driveText = "C";
     SerRefreshAll(s);
     ASSERT_EQ(ui.TopNodes().size(), 1u);
-    SDLChange(s, ui.TopNodes()[0]);
+    SelectSerNode(s, ui.TopNodes()[0]);
     OpenSelectedNode(s);
     EXPECT_EQ(ui.pathLabel, "C:\\DOS");
 

@@ -71,12 +71,12 @@ TEST_F(ToolsTest, RunReportsTheServersCode) {
         else
             table.Set(10, 0x1B, uint8_t(c.answer), c.answer & 0x80 ? "X" : "");
         const size_t before = Requests().size();
-        Edit3KeyPress(s, c.text);
+        SerExecute(s, c.text);
         EXPECT_EQ(Sent(before), Lines{"0A 1B " + c.payload});
         EXPECT_EQ(ui.Reports(), c.reports);
     }
     const size_t before = Requests().size();
-    Edit3KeyPress(s, "");
+    SerExecute(s, "");
     s.SelectedSerItem.clear();
     RunSelectedFile(s);
     TraceSelectedFile(s);

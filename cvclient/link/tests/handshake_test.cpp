@@ -1,15 +1,21 @@
+// The handshake state machine run blocking on a pseudo-terminal: the tokens, the version over
+// two reads, a token with a trailing byte, and the client token sent again.
+#include "cvclient/link/handshake.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
-#include "cvclient/link/handshake.h"
 #include "cvclient/link/tests/pty_line.h"
 
 namespace corvane::link {
 namespace {
 
-class BlockingHandshake : public ::testing::Test {
+class HandshakeOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
         ops_.PortNumber = 1;
@@ -19,6 +25,21 @@ class BlockingHandshake : public ::testing::Test {
         hooks_.delay = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     }
 
+    // The server's side: its token, the client's token taken into clientToken, the done token,
+    // then the pieces of the version, each after its pause.
+    std::thread Serve(std::string& clientToken,
+                      std::vector<std::pair<int, std::string>> versionPieces) {
+        return std::thread([this, &clientToken, versionPieces] {
+            line_.Write("ATHANDSHAKESERVER\r");
+            clientToken = line_.Read(18, 5000);
+            line_.Write("ATHANDSHAKEDONE\r");
+            for (const auto& [pauseMs, piece] : versionPieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                line_.Write(piece);
+            }
+        });
+    }
+
     testing::PtyLine line_;
     ErrorReporter reporter_;
     PortOperations ops_{reporter_};
@@ -26,15 +47,9 @@ class BlockingHandshake : public ::testing::Test {
     std::vector<std::string> labels_;
 };
 
-TEST_F(BlockingHandshake, TokensThenVersion) {
+TEST_F(HandshakeOnPty, TokensThenVersion) {
     std::string clientToken;
-    std::thread server([&] {
-        line_.Write("ATHANDSHAKESERVER\r");
-        clientToken = line_.Read(18, 5000);
-        line_.Write("ATHANDSHAKEDONE\r");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        line_.Write("cv 1.2\r");
-    });
+    std::thread server = Serve(clientToken, {{300, "cv 1.2\r"}});
     std::string version;
     EXPECT_TRUE(HandshakeLoop(ops_, hooks_, version));
     server.join();
@@ -45,21 +60,14 @@ TEST_F(BlockingHandshake, TokensThenVersion) {
                                                  "Получена версия сервера."}));
 }
 
-TEST_F(BlockingHandshake, VersionThatSpansTwoReadsIsTakenWhole) {
+TEST_F(HandshakeOnPty, VersionThatSpansTwoReadsIsTakenWhole) {
     // The client's reads follow its token back to back, 500 ms each: the done token is taken by
     // the read that ends 500 ms after the token, and the version's two pieces land 150 ms
     // before and after the end of the next read.
     ops_.RxTimeout = 500;
     ASSERT_TRUE(ops_.ReopenPort());
-    std::thread server([&] {
-        line_.Write("ATHANDSHAKESERVER\r");
-        line_.Read(18, 5000);
-        line_.Write("ATHANDSHAKEDONE\r");
-        std::this_thread::sleep_for(std::chrono::milliseconds(850));
-        line_.Write("cv 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        line_.Write(".2\r");
-    });
+    std::string clientToken;
+    std::thread server = Serve(clientToken, {{850, "cv 1"}, {300, ".2\r"}});
     std::string version;
     EXPECT_TRUE(HandshakeLoop(ops_, hooks_, version));
     server.join();
@@ -97,7 +105,7 @@ TEST(VersionLine, TakesTheLineUpToItsCarriageReturnFromAtMostTwoPieces) {
     }
 }
 
-TEST_F(BlockingHandshake, TokenWithATrailingByteDoesNotMatch) {
+TEST_F(HandshakeOnPty, TokenWithATrailingByteDoesNotMatch) {
     int passes = 0;
     hooks_.cancelled = [&passes] { return ++passes > 8; };
     line_.Write("ATHANDSHAKESERVER\rX");
@@ -107,7 +115,7 @@ TEST_F(BlockingHandshake, TokenWithATrailingByteDoesNotMatch) {
     EXPECT_EQ(line_.Read(18, 100), "");
 }
 
-TEST_F(BlockingHandshake, LostDoneTokenIsAnsweredAgain) {
+TEST_F(HandshakeOnPty, LostDoneTokenIsAnsweredAgain) {
     std::string second;
     std::thread server([&] {
         line_.Write("ATHANDSHAKESERVER\r");
