@@ -90,8 +90,8 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
     for (; i < argv.size() && argv[i].rfind("--", 0) == 0; ++i) {
         const std::string& o = argv[i];
         std::string v;
-        if (o == "--help" || o == "--version") {
-            (o == "--help" ? out.help : out.version) = true;
+        if (o == "--help" || o == "--version" || o == "--commands") {
+            (o == "--help" ? out.help : o == "--version" ? out.version : out.commandNames) = true;
             return true;
         }
         if (o == "--no-handshake") {
@@ -138,6 +138,12 @@ bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std
         return false;
     }
     return true;
+}
+
+std::string CommandNames() {
+    std::string names;
+    for (const CommandInfo& c : Commands()) names += std::string(c.name) + "\n";
+    return names;
 }
 
 const char* UsageText() {

@@ -24,10 +24,13 @@ struct Invocation {
     std::vector<CommandSpec> commands;
     bool help = false;
     bool version = false;
+    bool commandNames = false;  // --commands, for the shell completion; not in the usage text
 };
 
 // False with a reason for a usage error.
 bool ParseCommandLine(const std::vector<std::string>& argv, Invocation& out, std::string& error);
 const char* UsageText();
+// The command names in the order --help lists them, one a line.
+std::string CommandNames();
 
 }  // namespace corvane::cvctl

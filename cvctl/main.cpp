@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
         corvane::PrintVersion("cvctl");
         return 0;
     }
+    if (inv.commandNames) {
+        std::fputs(cvctl::CommandNames().c_str(), stdout);
+        return 0;
+    }
     cvctl::InstallInterruptHandler();
 
     cvctl::PortTarget target;

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# usage: completion_test.sh COMPLETION_FILE
-# The cvctl completion offers, for the line typed so far, exactly the expected words.
+# usage: completion_test.sh COMPLETION_FILE CVCTL
+# The cvctl completion offers, for the line typed so far, exactly the expected words, and as
+# command names exactly those the program lists.
 set -u
 source "$1"
+commands=$("$2" --commands | sort | xargs)
+[[ -n $commands ]] || { echo "FAIL: $2 --commands lists nothing"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export CORVANE_DOSDEVICES=$work/dosdevices
@@ -29,6 +32,7 @@ expect() {
 }
 
 expect "cvctl --h" "--handshake-timeout --help"
+expect "cvctl --k" "--keep-going"
 expect "cvctl --port " "COM1 COM12"
 expect "cvctl --port COM1" "COM1 COM12"
 expect "cvctl --port COM1 d" "drive drives"
@@ -42,5 +46,6 @@ expect "cvctl ls + update-server rep" "report.txt"
 expect "cvctl update-server report.txt --d" "--direct"
 # After a command, options are arguments, not cvctl's options.
 expect "cvctl run --" ""
-expect "cvctl put --port x + " "attrib cd cp cut drive drives get ls mkdir mv mvdir protect put rm rmdir run stop trace unprotect update-server"
+expect "cvctl put --port x + " "$commands"
+expect "cvctl " "$commands"
 exit $fail
