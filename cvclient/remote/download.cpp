@@ -107,11 +107,8 @@ bool IsSafeLocalName(const std::string& name) {
 int CopyFromSer(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
-    if (!PlaceKnown(s)) return 1;
     const int32_t n = s.SerSelCount;
-    if (n == 0) return 1;
-    s.ui.SetMultiFile(n != 1);
-    s.ui.SetBatchGauge(0, n);
+    if (!StartBatch(s, n)) return 1;
     const std::string dir = s.ui.LocalDirectory();
     for (int32_t i = 0; i < n; ++i) {
         const std::string& name = s.SerSelNames[size_t(i)];

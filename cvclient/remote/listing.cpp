@@ -226,20 +226,26 @@ void ShowTooManyFiles(Session& s) {
     s.ShowMessage("Выбрано слишком много файлов!");
 }
 
-void SelectForDownload(Session& s, const std::vector<std::string>& selected) {
-    s.SerSelNames.fill({});
-    if (selected.size() > size_t(kTableSize)) {
-        s.SerSelCount = 0;
+bool FillSelection(Session& s, const std::vector<std::string>& names,
+                   std::array<std::string, kTableSize>& table, std::string& text) {
+    table.fill({});
+    if (names.size() > table.size()) {
         ShowTooManyFiles(s);
-        return;
+        return false;
     }
+    for (size_t i = 0; i < names.size(); ++i) {
+        table[i] = names[i];
+        text += names[i] + "; ";
+    }
+    return true;
+}
+
+void SelectForDownload(Session& s, const std::vector<std::string>& selected) {
+    s.SerSelCount = 0;
+    std::string text;
+    if (!FillSelection(s, selected, s.SerSelNames, text)) return;
     s.SerSelCount = int32_t(selected.size());
-    std::string edit;
-    for (size_t i = 0; i < selected.size(); ++i) {
-        s.SerSelNames[i] = selected[i];
-        edit += selected[i] + "; ";
-    }
-    s.ui.SetRemoteSelectionText(edit);
+    s.ui.SetRemoteSelectionText(text);
 }
 
 void RefreshRemotePanel(Session& s) {

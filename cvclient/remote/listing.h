@@ -2,6 +2,7 @@
 // list built from them; the selection of remote files for download.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -60,5 +61,9 @@ void RefreshRemotePanel(Session& s);
 
 // "Выбрано слишком много файлов!" for both panels.
 void ShowTooManyFiles(Session& s);
+// Puts names into table (emptied first) and "A; B; " into text, as the selection field shows
+// them. False, with the message and an empty table, when there are more than it holds.
+bool FillSelection(Session& s, const std::vector<std::string>& names,
+                   std::array<std::string, kTableSize>& table, std::string& text);
 
 }  // namespace corvane::remote

@@ -160,24 +160,24 @@ bool ExchangeBlock(Session& s, UploadExchange& ex, const uint8_t* data, uint32_t
 }  // namespace
 
 void SelectForUpload(Session& s, const std::string& dir, const std::vector<std::string>& names) {
-    s.LocalSelNames.fill({});
-    if (names.size() > size_t(kTableSize)) {
-        s.LocalSelCount = 0;
-        ShowTooManyFiles(s);
-        return;
-    }
+    s.LocalSelCount = 0;
+    std::string text;
+    if (!FillSelection(s, names, s.LocalSelNames, text)) return;
     s.LocalSelCount = int32_t(names.size());
-    std::string edit;
-    for (size_t i = 0; i < names.size(); ++i) {
-        s.LocalSelNames[i] = names[i];
-        s.LocalSelPaths[i] = dir + "/" + names[i];
-        edit += names[i] + "; ";
-    }
-    s.ui.SetLocalSelectionText(edit);
+    for (size_t i = 0; i < names.size(); ++i) s.LocalSelPaths[i] = dir + "/" + names[i];
+    s.ui.SetLocalSelectionText(text);
 }
 
 uint32_t BlockAnswerLeadMs(uint32_t count, uint32_t blockNumber) {
     return count >= 2 && blockNumber >= count - 1 ? 50 : 15;
+}
+
+bool StartBatch(Session& s, int32_t n) {
+    // The files go where the panel shows, or nowhere.
+    if (!PlaceKnown(s) || n == 0) return false;
+    s.ui.SetMultiFile(n != 1);
+    s.ui.SetBatchGauge(0, n);
+    return true;
 }
 
 std::string BatchLabel(int32_t done, int32_t total) {
@@ -192,12 +192,8 @@ std::string RateText(int32_t crcErrors, int32_t bytesPerSecond) {
 int CopyToSer(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
-    // The files go where the panel shows, or nowhere.
-    if (!PlaceKnown(s)) return 1;
     const int32_t n = s.LocalSelCount;
-    if (n == 0) return 1;
-    s.ui.SetMultiFile(n != 1);
-    s.ui.SetBatchGauge(0, n);
+    if (!StartBatch(s, n)) return 1;
     for (int32_t i = 0; i < n; ++i) {
         s.ui.SetBatchLabel(BatchLabel(i, n));
         SendFileToSer(s, s.LocalSelPaths[size_t(i)], s.LocalSelNames[size_t(i)]);
