@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include <QWindow>
 
 #include "cvclient/forms/bit_button.h"
+#include "cvclient/forms/file_system_controls.h"
 #include "cvclient/forms/window_helpers.h"
 #include "cvclient/link/tests/pty_line.h"
 #include "cvclient/tests/client_test_support.h"
@@ -57,6 +59,7 @@ class MainWindowTest : public QObject {
   private slots:
     void startUpState();
     void buttonsStretchWithTheWindow();
+    void splitterMovesThePanelsAndTheButtons();
     void openPortButtonTwice();
     void openPortWithoutPort();
     void connectWithoutPort();
@@ -195,18 +198,81 @@ void MainWindowTest::buttonsStretchWithTheWindow() {
     QCOMPARE(m.GroupBox5->y(), m.StatusBar1->y() - m.GroupBox5->height() - 3);
     const int panelHeight = m.GroupBox6->height();
     const int panelWidth = m.GroupBox6->width();
+    const int localWidth = m.GroupBox1->width();
+    const int remoteWidth = m.GroupBox2->width();
+    QString misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
 
     m.SetOuterGeometry(m.Left(), m.Top(), m.Width() + 100, m.Height() + 120);
     QTRY_COMPARE(m.GroupBox5->y(), m.StatusBar1->y() - m.GroupBox5->height() - 3);
     QCOMPARE(m.GroupBox6->height(), panelHeight + 120);
     QCOMPARE(m.GroupBox6->width(), panelWidth + 100);
     QCOMPARE(m.GroupBox6->y() + m.GroupBox6->height(), m.GroupBox5->y());
-    // The buttons keep their heights; the remote panel keeps its width at the right edge.
+    // The buttons keep their heights; both panels share the new width, the remote one up to
+    // the right edge, and the bottom buttons stay under their panels.
     QCOMPARE(m.BitBtn1->height(), m.GroupBox4->height() - 5);
     QCOMPARE(m.BitBtn3->height(), m.GroupBox5->height() - 5);
-    QCOMPARE(m.GroupBox2->x() + m.GroupBox2->width(), m.GroupBox6->width());
-    QCOMPARE(m.BitBtn3->x() + m.BitBtn3->width(), m.GroupBox5->width() - 8);
+    QCOMPARE(m.GroupBox2->mapTo(m.GroupBox6, QPoint(m.GroupBox2->width(), 0)).x(),
+             m.GroupBox6->width());
+    QCOMPARE(m.GroupBox1->width() + m.GroupBox2->width(), localWidth + remoteWidth + 100);
+    QVERIFY(m.GroupBox1->width() >= localWidth + 40);
+    QVERIFY(m.GroupBox2->width() >= remoteWidth + 40);
+    misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     QCOMPARE(m.SFL->y() + m.SFL->height(), m.GroupBox2->height() - 8);
+    QCOMPARE(m.SFL->x() + m.SFL->width(), m.GroupBox2->width() - 8);
+    QCOMPARE(m.FileListBox1->x() + m.FileListBox1->width(), m.GroupBox1->width() - 8);
+
+    // Down to the smallest window the buttons never leave their panels.
+    m.SetOuterGeometry(m.Left(), m.Top(), 320, 240);
+    QTRY_COMPARE(m.width(), m.minimumWidth());
+    misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+}
+
+void MainWindowTest::splitterMovesThePanelsAndTheButtons() {
+    TestEnvironment env;
+    int localWidth = 0;
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        const int localBefore = m.GroupBox1->width();
+        const int remoteBefore = m.GroupBox2->width();
+        // The user drags the handle 120 pixels to the right (it moves along with the mouse).
+        QSplitterHandle* handle = m.PanelSplitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(handle, grip + QPoint(120, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QTRY_COMPARE(m.GroupBox1->width(), localBefore + 120);
+        QCOMPARE(m.GroupBox2->width(), remoteBefore - 120);
+        const QString misplaced = BottomButtonsMisplaced(m);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        localWidth = m.GroupBox1->width();
+        m.close();
+    }
+    // Stored with the geometry, the split comes back at the next start.
+    QVERIFY(env.Stored("ClientLocalPanelWidth").has_value());
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        QCOMPARE(m.GroupBox1->width(), localWidth);
+        const QString misplaced = BottomButtonsMisplaced(m);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        m.close();
+    }
+    // A width out of range (a file edited by hand) still leaves both panels usable.
+    for (const uint32_t stored : {uint32_t(0x7FFFFFFF), uint32_t(0xFFFFFFFF), uint32_t(0)}) {
+        env.Store("ClientLocalPanelWidth", Dword(stored));
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        QVERIFY(m.GroupBox1->width() >= m.GroupBox1->minimumWidth());
+        QVERIFY(m.GroupBox2->width() >= m.GroupBox2->minimumWidth());
+        m.close();
+    }
 }
 
 void MainWindowTest::openPortButtonTwice() {

@@ -1,8 +1,10 @@
 // The main window on a screen larger than its 1024 x 768 design: the window and its direct
-// children are scaled, each by the screen's ratio, truncated; the panels follow their boxes.
+// children are scaled, each by the screen's ratio, truncated; the panels share the width and
+// the bottom buttons stay under them.
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 
@@ -54,8 +56,13 @@ void ScaleTest::scaledFromTheDesign() {
     QCOMPARE(m.GroupBox6->width(), 950);
     QCOMPARE(m.BitBtn1->width(), 150);
     QCOMPARE(m.BitBtn1->height(), m.GroupBox4->height() - 5);
-    QCOMPARE(m.GroupBox2->x() + m.GroupBox2->width(), 950);
-    QCOMPARE(m.GroupBox2->width(), 384);
+    // Both panels take their share of the wider window, and each keeps its own buttons.
+    QCOMPARE(m.PanelSplitter->geometry(), QRect(0, 0, 950, m.GroupBox6->height()));
+    QCOMPARE(m.GroupBox1->width() + m.PanelSplitter->handleWidth() + m.GroupBox2->width(), 950);
+    QVERIFY2(m.GroupBox1->width() > 376 + 50, qPrintable(QString::number(m.GroupBox1->width())));
+    QVERIFY2(m.GroupBox2->width() > 384 + 50, qPrintable(QString::number(m.GroupBox2->width())));
+    const QString misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     QCOMPARE(m.StatusBar1->y() + m.StatusBar1->height(), m.ClientHeight());
     QCOMPARE(m.GroupBox5->y(), m.StatusBar1->y() - m.GroupBox5->height() - 3);
 }

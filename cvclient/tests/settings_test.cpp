@@ -250,6 +250,8 @@ void SettingsTest::resetRemovesSevenValues() {
     env.Store("PortAutoOpen", Dword(1));
     env.Store("DisableLogo", Dword(1));
     for (const std::string& name : kResetValues) QVERIFY2(env.Stored(name), name.c_str());
+    // The panel split is part of the window's place as well.
+    QVERIFY(env.Stored("ClientLocalPanelWidth"));
 
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
@@ -260,6 +262,7 @@ void SettingsTest::resetRemovesSevenValues() {
     QVERIFY(!m.isVisible());
     // The exit sequence ran without writing the work directory and the geometry back.
     for (const std::string& name : kResetValues) QVERIFY2(!env.Stored(name), name.c_str());
+    QVERIFY(!env.Stored("ClientLocalPanelWidth"));
     QVERIFY(env.Stored("HowManySystemStarts") == RegistryValue::Dword(1));
     for (const char* kept :
          {"Comport", "ShowHints", "PortBaud", "Timeout", "DisableLogo", "ClientVersion"})
