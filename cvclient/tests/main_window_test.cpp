@@ -5,14 +5,17 @@
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -60,6 +63,8 @@ class MainWindowTest : public QObject {
     void startUpState();
     void buttonsStretchWithTheWindow();
     void splitterMovesThePanelsAndTheButtons();
+    void standardButtonsInRussian_data();
+    void standardButtonsInRussian();
     void openPortButtonTwice();
     void openPortWithoutPort();
     void connectWithoutPort();
@@ -275,6 +280,34 @@ void MainWindowTest::splitterMovesThePanelsAndTheButtons() {
     }
 }
 
+void MainWindowTest::standardButtonsInRussian_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QStringList>("captions");
+    // Without the file first: a translator once installed stays for the rest of the process.
+    QTest::newRow("translation missing") << false << QStringList{"Cancel", "&Yes", "&No"};
+    QTest::newRow("translation installed") << true << QStringList{"Отмена", "&Да", "&Нет"};
+}
+
+void MainWindowTest::standardButtonsInRussian() {
+    QFETCH(bool, installed);
+    QFETCH(QStringList, captions);
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY2(!installed || QFile::exists(qtDir + QStringLiteral("/qtbase_ru.qm")),
+             "qtbase_ru.qm is missing: install qt6-translations-l10n");
+    QTemporaryDir empty;
+    QCOMPARE(LoadStandardTranslations(installed ? qtDir : empty.path()), installed);
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("Удалить?"),
+                    QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(
+        (QStringList{box.button(QMessageBox::Cancel)->text(), box.button(QMessageBox::Yes)->text(),
+                     box.button(QMessageBox::No)->text()}),
+        captions);
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+}
+
 void MainWindowTest::openPortButtonTwice() {
     TestEnvironment env;
     corvane::link::testing::PtyLine line(1);
@@ -315,8 +348,12 @@ void MainWindowTest::connectWithoutPort() {
     QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Ошибка при открытии порта")));
     QVERIFY(!m.PortOpen());
     QVERIFY(m.HS->Running());
+    // Nothing waits for a server, so no hint about one is due.
+    QVERIFY(!m.HS->HintTimer->isActive());
     m.HS->BitBtn1->click();
     QVERIFY(!m.HS->isVisible());
+    // The port's error stays in view after "Отмена".
+    QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Ошибка при открытии порта")));
     QVERIFY(!m.HS->Running());
     QVERIFY(!m.Connected);
     QVERIFY(!m.GroupBox1->isEnabled());
