@@ -65,6 +65,8 @@ class MainWindowTest : public QObject {
     void splitterMovesThePanelsAndTheButtons();
     void standardButtonsInRussian_data();
     void standardButtonsInRussian();
+    void progressElidesLongPaths_data();
+    void progressElidesLongPaths();
     void openPortButtonTwice();
     void openPortWithoutPort();
     void connectWithoutPort();
@@ -306,6 +308,46 @@ void MainWindowTest::standardButtonsInRussian() {
         QCoreApplication::removeTranslator(t);
         delete t;
     }
+}
+
+void MainWindowTest::progressElidesLongPaths_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("nameWhole");
+    QTest::newRow("short") << QStringLiteral("/home/user/План.txt") << true;
+    QTest::newRow("long directories")
+        << QStringLiteral(
+               "/home/user/Документы/Отчеты по объектам/2026/Четвертый квартал/"
+               "Сводные таблицы и приложения к ним/Квартальный отчет.txt")
+        << true;
+    QTest::newRow("long name") << QStringLiteral("/home/user/") + QString(120, QChar(0x416))
+                               << false;
+}
+
+void MainWindowTest::progressElidesLongPaths() {
+    QFETCH(QString, path);
+    QFETCH(bool, nameWhole);
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    QVERIFY(ShowMain(*forms));
+    TFsf& fsf = *forms->Fsf;
+    fsf.FileName = path;
+    fsf.BlocksTotal = 3;
+    fsf.BeginFile();
+    const QString shown = fsf.Label1->text();
+    const QString prefix = QStringLiteral("Копирую: ");
+    const QFontMetrics metrics(fsf.Label1->font());
+    QVERIFY2(metrics.horizontalAdvance(shown) <= fsf.Label1->width(), qPrintable(shown));
+    QCOMPARE(fsf.Label1->toolTip(), path);
+    QVERIFY2(shown.startsWith(prefix + QStringLiteral("/home/")), qPrintable(shown));
+    if (metrics.horizontalAdvance(prefix + path) <= fsf.Label1->width()) {
+        QCOMPARE(shown, prefix + path);
+    } else {
+        // Only the middle gives way; the file's own name stays whole when it fits by itself.
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(path.right(6)), qPrintable(shown));
+    }
+    QCOMPARE(shown.endsWith(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)), nameWhole);
+    fsf.Finish();
 }
 
 void MainWindowTest::openPortButtonTwice() {
