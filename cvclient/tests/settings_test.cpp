@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cvclient/demo/seed_settings.h"
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
 #include "cvclient/link/tests/pty_line.h"
@@ -83,6 +84,10 @@ class SettingsTest : public QObject {
     void resetThatCannotWriteSaysSo();
     void keyFieldsLeaveTheirCaptionsWhole();
     void typingAPortName();
+    void seedValueArguments_data();
+    void seedValueArguments();
+    void seededFlashToolBeforeTheFirstStart();
+    void seedingThatCannotWriteSaysSo();
 };
 
 void SettingsTest::firstStartCreatesTheKey() {
@@ -617,6 +622,86 @@ void SettingsTest::typingAPortName() {
     m.Ps->cbPort->lineEdit()->clear();
     QTest::keyClicks(m.Ps->cbPort->lineEdit(), QStringLiteral("COMy"));
     QCOMPARE(env.Dialogs.Errors, QStringList({QStringLiteral("'y' - неверное целое число")}));
+}
+
+void SettingsTest::seedValueArguments_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("path") << "ServerFlashDiskUtil=A:\\FDTOOL\\fdtool.exe" << true
+                          << "ServerFlashDiskUtil"
+                          << "A:\\FDTOOL\\fdtool.exe";
+    QTest::newRow("empty text") << "ServerFlashDisk2=" << true << "ServerFlashDisk2"
+                                << "";
+    QTest::newRow("'=' in the text") << "Key=a=b" << true << "Key"
+                                     << "a=b";
+    QTest::newRow("no '='") << "ServerFlashDiskUtil" << false << ""
+                            << "";
+    QTest::newRow("no name") << "=PROTECT" << false << ""
+                             << "";
+}
+
+void SettingsTest::seedValueArguments() {
+    QFETCH(QString, argument);
+    QFETCH(bool, valid);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const auto v = ParseSeedValue(argument.toStdString());
+    QCOMPARE(v.has_value(), valid);
+    if (!v) return;
+    QCOMPARE(QString::fromStdString(v->name), name);
+    QCOMPARE(QString::fromStdString(v->text), text);
+}
+
+// make run's demo board: its flash tool is in the settings before the client first starts,
+// and what the user sets later is never written over.
+void SettingsTest::seededFlashToolBeforeTheFirstStart() {
+    TestEnvironment env;
+    const std::vector<SeedValue> demo = {{"ServerFlashDiskUtil", "A:\\FDTOOL\\fdtool.exe"},
+                                         {"ServerFlashDiskUtilProtect", "PROTECT"},
+                                         {"ServerFlashDiskUtilUnProtect", "UNPROTECT"}};
+    std::string error;
+    QVERIFY(SeedSettings(demo, error));
+    QVERIFY(SeedSettings(demo, error));
+    QCOMPARE(env.StoredNames(),
+             (std::vector<std::string>{"ServerFlashDiskUtil", "ServerFlashDiskUtilProtect",
+                                       "ServerFlashDiskUtilUnProtect"}));
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        QCOMPARE(m.Ps->eUtil->text(), QStringLiteral("A:\\FDTOOL\\fdtool.exe"));
+        QCOMPARE(m.Ps->eProtect->text(), QStringLiteral("PROTECT"));
+        QCOMPARE(m.Ps->eUnprotect->text(), QStringLiteral("UNPROTECT"));
+        QCOMPARE(m.Ps->cbPort->currentText(), QStringLiteral("COM1"));
+        // The user's own tool, and protection keys cleared on purpose, saved with OK.
+        m.N3->trigger();
+        m.Ps->eUtil->setText(QStringLiteral("C:\\TOOLS\\FD.EXE"));
+        m.Ps->eProtect->clear();
+        m.Ps->bOK->click();
+        m.close();
+    }
+    QVERIFY(SeedSettings(demo, error));
+    QVERIFY(env.Stored("ServerFlashDiskUtil") == RegistryValue::Text("C:\\TOOLS\\FD.EXE"));
+    QVERIFY(env.Stored("ServerFlashDiskUtilProtect") == RegistryValue::Text(""));
+    QVERIFY(env.Stored("ServerFlashDiskUtilUnProtect") == RegistryValue::Text("UNPROTECT"));
+    // The rest of the user's settings stay as the client wrote them.
+    QVERIFY(env.Stored("Comport") == RegistryValue::Text("COM1"));
+}
+
+void SettingsTest::seedingThatCannotWriteSaysSo() {
+    TestEnvironment env;
+    const QString blocker = env.Dir() + QStringLiteral("/not-a-folder");
+    {
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    setenv("CORVANE_REGISTRY", (blocker + QStringLiteral("/HKLM.reg")).toLocal8Bit().constData(),
+           1);
+    std::string error;
+    QVERIFY(!SeedSettings({{"ServerFlashDiskUtilProtect", "PROTECT"}}, error));
+    QVERIFY(!error.empty());
 }
 
 QTEST_MAIN(SettingsTest)
