@@ -87,7 +87,6 @@ class SettingsTest : public QObject {
     void seedValueArguments_data();
     void seedValueArguments();
     void seededFlashToolBeforeTheFirstStart();
-    void seedingThatCannotWriteSaysSo();
 };
 
 void SettingsTest::firstStartCreatesTheKey() {
@@ -529,6 +528,10 @@ void SettingsTest::unwritableRegistry() {
     QCOMPARE(env.Dialogs.Messages.size(), 2);
     QCOMPARE(env.Dialogs.Messages.last(), QStringLiteral("Ошибка сохранения настроек!"));
     QVERIFY(!m.Ps->SaveStartCount());
+    // Seeding a prepared board's settings says so too, rather than pass for done.
+    std::string error;
+    QVERIFY(!SeedSettings({{"ServerFlashDiskUtilProtect", "PROTECT"}}, error));
+    QVERIFY(!error.empty());
 }
 
 void SettingsTest::damagedFileIsToldOnce() {
@@ -688,20 +691,6 @@ void SettingsTest::seededFlashToolBeforeTheFirstStart() {
     QVERIFY(env.Stored("ServerFlashDiskUtilUnProtect") == RegistryValue::Text("UNPROTECT"));
     // The rest of the user's settings stay as the client wrote them.
     QVERIFY(env.Stored("Comport") == RegistryValue::Text("COM1"));
-}
-
-void SettingsTest::seedingThatCannotWriteSaysSo() {
-    TestEnvironment env;
-    const QString blocker = env.Dir() + QStringLiteral("/not-a-folder");
-    {
-        QFile f(blocker);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
-    setenv("CORVANE_REGISTRY", (blocker + QStringLiteral("/HKLM.reg")).toLocal8Bit().constData(),
-           1);
-    std::string error;
-    QVERIFY(!SeedSettings({{"ServerFlashDiskUtilProtect", "PROTECT"}}, error));
-    QVERIFY(!error.empty());
 }
 
 QTEST_MAIN(SettingsTest)
