@@ -25,8 +25,8 @@ constexpr int kDesignClientHeight = 464;
 constexpr int kStatusBarHeight = 19;
 constexpr int kLocalPanelWidth = 376;
 constexpr int kRemotePanelWidth = 384;
-// Narrower, a panel's drive box and directory tree would be cut.
-constexpr int kMinPanelWidth = 166;
+// Two panels and the handle between them fit the window at its smallest (320).
+constexpr int kMinPanelWidth = 150;
 
 template <typename W>
 W* Named(W* w, const char* name) {

@@ -230,9 +230,11 @@ void MainWindowTest::buttonsStretchWithTheWindow() {
     QCOMPARE(m.SFL->x() + m.SFL->width(), m.GroupBox2->width() - 8);
     QCOMPARE(m.FileListBox1->x() + m.FileListBox1->width(), m.GroupBox1->width() - 8);
 
-    // Down to the smallest window the buttons never leave their panels.
+    // Down to the smallest window both panels stay in it, the buttons under them.
     m.SetOuterGeometry(m.Left(), m.Top(), 320, 240);
     QTRY_COMPARE(m.width(), m.minimumWidth());
+    QVERIFY(m.GroupBox2->mapTo(m.GroupBox6, QPoint(m.GroupBox2->width(), 0)).x() <=
+            m.GroupBox6->width());
     misplaced = BottomButtonsMisplaced(m);
     QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
 }
