@@ -91,12 +91,20 @@ class Batch {
     void Lost(const Tree& t) {
         const int32_t n = CountFiles(t);
         s_.LastTransfer.failed += n > 0 ? n : 1;
-        done_ += n;
-        s_.ui.SetBatchGauge(done_, total_);
+        Pass(n);
     }
-    void Skipped() { ++s_.LastTransfer.skipped; }
+    // A directory that the other side cannot hold under its name.
+    void Skipped(const Tree& t) {
+        ++s_.LastTransfer.skipped;
+        Pass(CountFiles(t));
+    }
 
   private:
+    void Pass(int32_t files) {
+        done_ += files;
+        s_.ui.SetBatchGauge(done_, total_);
+    }
+
     Session& s_;
     int32_t total_;
     int32_t done_ = 0;
@@ -153,7 +161,7 @@ void UploadInto(Session& s, Batch& batch, const Tree& t, const std::string& remo
     if (!t.dirs.empty() && GetSerFileDirList(s, kListDirectories, n) == 0)
         existing.insert(s.ListingNames.begin(), s.ListingNames.begin() + n);
     for (const Tree& d : t.dirs) {
-        if (existing.count(d.name) || !CreatableDirName(d.name)) continue;
+        if (!d.readable || existing.count(d.name) || !CreatableDirName(d.name)) continue;
         SerCreate(s, d.name);
     }
     for (const std::string& f : t.files)
@@ -162,7 +170,7 @@ void UploadInto(Session& s, Batch& batch, const Tree& t, const std::string& remo
         const std::string path = RemoteJoin(remotePath, d.name);
         if (!existing.count(d.name) && !CreatableDirName(d.name)) {
             s.ReportText("Сервер не создает директорию с точкой в имени, пропущено: " + d.source);
-            batch.Skipped();
+            batch.Skipped(d);
         } else if (!d.readable || EnterSerDir(s, path) != 0) {
             batch.Lost(d);
         } else {
@@ -267,56 +275,104 @@ void SelectDirsForDownload(Session& s, const std::vector<NodeId>& nodes) {
     }
 }
 
+namespace {
+
+// An upload batch into the server's current directory base: the files (local paths, with their
+// names in top.files), then the trees of top.dirs; the remote panel is read again.
+void UploadBatch(Session& s, const std::vector<std::string>& paths, Tree& top, int32_t skipped) {
+    const std::string base = CurrentSerDir(s);
+    {
+        Batch batch(s, CountFiles(top), skipped);
+        for (size_t i = 0; i < paths.size(); ++i)
+            batch.File([&] { return SendFileToSer(s, paths[i], top.files[i]); });
+        top.files.clear();
+        UploadInto(s, batch, top, base);
+    }
+    if (top.dirs.empty()) {
+        GetSerFileList(s);
+        return;
+    }
+    ReturnToPanelDir(s, base);
+    // The new directories appear under the node the list belongs to.
+    const NodeId node = s.SelectedSerNode;
+    if (base.empty()) {
+        GetSerTree(s);
+    } else if (!s.PlaceLost && node != kNoNode && GetNodePath(s, node) == base) {
+        s.ui.DeleteNodeChildren(node);
+        ToggleSerNode(s);
+    } else {
+        GetSerFileList(s);
+    }
+}
+
+// A download batch into localDir: the files of top (in the server's current directory), then
+// the trees of top.dirs.
+void DownloadBatch(Session& s, const Tree& top, int32_t skipped, const std::string& localDir) {
+    const bool walked = !top.dirs.empty();
+    {
+        Batch batch(s, CountFiles(top), skipped);
+        // The server is still in the panel's directory unless the trees were listed.
+        DownloadInto(s, batch, top, localDir, walked);
+    }
+    if (walked) {
+        ReturnToPanelDir(s, top.source);
+        GetSerFileList(s);
+    }
+    s.ui.RefreshLocalFiles();
+}
+
+// A chosen directory as the top of a tree to upload; false (reported) for a name the server
+// cannot hold.
+bool LocalTop(Session& s, const std::string& dir, const std::string& name, Tree& top,
+              int32_t& skipped) {
+    std::string wire;
+    if (!ListableName(name, wire)) {
+        ReportSkipped(s, dir);
+        ++skipped;
+        return false;
+    }
+    Tree sub{name, dir, {}, {}, true};
+    ListLocalTree(s, sub, skipped);
+    top.dirs.push_back(std::move(sub));
+    return true;
+}
+
+// The same for a remote directory (path below the drive root) and its local name.
+bool RemoteTop(Session& s, const std::string& path, const std::string& name, Tree& top,
+               int32_t& skipped) {
+    if (!IsSafeLocalName(name)) {
+        ReportSkipped(s, path);
+        ++skipped;
+        return false;
+    }
+    Tree sub{name, path, {}, {}, true};
+    ListRemoteTree(s, sub, skipped);
+    top.dirs.push_back(std::move(sub));
+    return true;
+}
+
+std::string LastRemotePart(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 int CopyToSer(Session& s) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
     // The files go where the panel shows, or nowhere.
     if (!PlaceKnown(s)) return 1;
     if (s.LocalSelCount == 0 && s.LocalSelDirs.empty()) return 1;
-    const std::string base = CurrentSerDir(s);
     Tree top{"", "", {}, {}, true};
     int32_t skipped = 0;
-    std::vector<std::string> paths;
-    for (int32_t i = 0; i < s.LocalSelCount; ++i) {
-        // The selection holds the names of one directory; each file keeps its own path.
-        paths.push_back(s.LocalSelPaths[size_t(i)]);
-        top.files.push_back(s.LocalSelNames[size_t(i)]);
-    }
-    for (const std::string& dir : s.LocalSelDirs) {
-        const std::string name = fs::path(dir).filename().string();
-        std::string wire;
-        if (!ListableName(name, wire)) {
-            ReportSkipped(s, dir);
-            ++skipped;
-            continue;
-        }
-        Tree sub{name, dir, {}, {}, true};
-        ListLocalTree(s, sub, skipped);
-        top.dirs.push_back(std::move(sub));
-    }
-    {
-        Batch batch(s, CountFiles(top), skipped);
-        // The selected files by their own paths, then the trees.
-        for (size_t i = 0; i < paths.size(); ++i)
-            batch.File([&] { return SendFileToSer(s, paths[i], top.files[i]); });
-        top.files.clear();
-        UploadInto(s, batch, top, base);
-    }
-    if (!top.dirs.empty()) {
-        ReturnToPanelDir(s, base);
-        // The new directories appear under the node the list belongs to.
-        const NodeId node = s.SelectedSerNode;
-        if (base.empty()) {
-            GetSerTree(s);
-            return 0;
-        }
-        if (!s.PlaceLost && node != kNoNode && GetNodePath(s, node) == base) {
-            s.ui.DeleteNodeChildren(node);
-            ToggleSerNode(s);
-            return 0;
-        }
-    }
-    GetSerFileList(s);
+    // The selection holds names of one directory; each file keeps its own path.
+    std::vector<std::string> paths(s.LocalSelPaths.begin(),
+                                   s.LocalSelPaths.begin() + s.LocalSelCount);
+    top.files.assign(s.LocalSelNames.begin(), s.LocalSelNames.begin() + s.LocalSelCount);
+    for (const std::string& dir : s.LocalSelDirs)
+        LocalTop(s, dir, fs::path(dir).filename().string(), top, skipped);
+    UploadBatch(s, paths, top, skipped);
     return 0;
 }
 
@@ -325,8 +381,7 @@ int CopyFromSer(Session& s) {
     if (!guard) return kRefusedBusy;
     if (!PlaceKnown(s)) return 1;
     if (s.SerSelCount == 0 && s.SerSelDirs.empty()) return 1;
-    const std::string base = CurrentSerDir(s);
-    Tree top{"", base, {}, {}, true};
+    Tree top{"", CurrentSerDir(s), {}, {}, true};
     int32_t skipped = 0;
     for (int32_t i = 0; i < s.SerSelCount; ++i) {
         const std::string& name = s.SerSelNames[size_t(i)];
@@ -338,30 +393,34 @@ int CopyFromSer(Session& s) {
             ++skipped;
         }
     }
-    for (const std::string& path : s.SerSelDirs) {
-        const size_t slash = path.rfind('\\');
-        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (!IsSafeLocalName(name)) {
-            ReportSkipped(s, path);
-            ++skipped;
-            continue;
-        }
-        Tree sub{name, path, {}, {}, true};
-        ListRemoteTree(s, sub, skipped);
-        top.dirs.push_back(std::move(sub));
-    }
-    const bool walked = !top.dirs.empty();
-    {
-        Batch batch(s, CountFiles(top), skipped);
-        // The server is still in the panel's directory unless the trees were listed.
-        DownloadInto(s, batch, top, s.ui.LocalDirectory(), walked);
-    }
-    if (walked) {
-        ReturnToPanelDir(s, base);
-        GetSerFileList(s);
-    }
-    s.ui.RefreshLocalFiles();
+    for (const std::string& path : s.SerSelDirs)
+        RemoteTop(s, path, LastRemotePart(path), top, skipped);
+    DownloadBatch(s, top, skipped, s.ui.LocalDirectory());
     return 0;
+}
+
+int PutTree(Session& s, const std::string& localDir, const std::string& remoteName) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    Tree top{"", "", {}, {}, true};
+    int32_t skipped = 0;
+    if (!LocalTop(s, localDir, remoteName, top, skipped)) return rc::kBadParameters;
+    UploadBatch(s, {}, top, skipped);
+    return s.LastTransfer.Ok() ? 0 : rc::kCannotWrite;
+}
+
+int GetTree(Session& s, const std::string& remoteDir, const std::string& localDir) {
+    Session::Guard guard(s);
+    if (!guard) return kRefusedBusy;
+    const std::string base = CurrentSerDir(s);
+    Tree top{"", base, {}, {}, true};
+    int32_t skipped = 0;
+    const fs::path local(localDir);
+    if (!RemoteTop(s, RemoteJoin(base, remoteDir), local.filename().string(), top, skipped))
+        return rc::kBadParameters;
+    const std::string parent = local.parent_path().string();
+    DownloadBatch(s, top, skipped, parent.empty() ? "." : parent);
+    return s.LastTransfer.Ok() ? 0 : rc::kCannotWrite;
 }
 
 std::string OutcomeText(const TransferSummary& t) {
@@ -375,9 +434,12 @@ std::string OutcomeText(const TransferSummary& t) {
                                 Grouped(t.bytes) + " байт за " + time + " с (" + Grouped(rate) +
                                 " байт/с), повторов блоков: " + std::to_string(t.repeatedBlocks);
     if (t.Ok()) return figures;
-    std::string failure = "Ошибка передачи! Не передано файлов: " + std::to_string(t.failed);
-    if (t.skipped) failure += ", пропущено имен: " + std::to_string(t.skipped);
-    return failure + ". " + figures;
+    std::string failure;
+    if (t.failed) failure = "не передано файлов: " + std::to_string(t.failed);
+    if (t.skipped)
+        failure += (failure.empty() ? "" : ", ") + std::string("пропущено имен: ") +
+                   std::to_string(t.skipped);
+    return "Ошибка передачи, " + failure + ". " + figures;
 }
 
 }  // namespace corvane::remote

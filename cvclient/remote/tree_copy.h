@@ -19,6 +19,13 @@ int CopyToSer(Session& s);
 // directory; 1 when it is empty, otherwise 0.
 int CopyFromSer(Session& s);
 
+// The local directory localDir, whole, into the server's current directory under remoteName;
+// 0 when every file arrived, otherwise a result code (LastTransfer tells the rest).
+int PutTree(Session& s, const std::string& localDir, const std::string& remoteName);
+// The remote directory remoteDir (below the server's current directory, components joined by
+// "\"), whole, as the local directory localDir; the same result.
+int GetTree(Session& s, const std::string& remoteDir, const std::string& localDir);
+
 // The tree nodes chosen for download. The node of the directory that the file list shows is left
 // out: its files are chosen in the list.
 void SelectDirsForDownload(Session& s, const std::vector<NodeId>& nodes);

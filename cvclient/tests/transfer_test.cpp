@@ -217,7 +217,7 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     QVERIFY(ReadBytes(b.Drive('C') / "big.bin") != big);
     // The status bar names the failure, the error log its reason.
     QVERIFY2(m.StatusText().startsWith(
-                 QStringLiteral("Ошибка передачи! Не передано файлов: 1. Передано файлов: 1, ")),
+                 QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 1, ")),
              qPrintable(m.StatusText()));
     QVERIFY(LastLogged(m).endsWith(QStringLiteral(" > Передача файла прервана!")));
     // The port stayed open, no handshake started, the drive box shows what it showed.
@@ -267,11 +267,11 @@ void TransferTest::downloadOverAnExistingLocalFile_data() {
                               << QStringLiteral("Передано файлов: 1, 3 000 байт за ") << QString();
     QTest::newRow("gone from the board")
         << QStringLiteral("gone") << QStringLiteral("old") << -1
-        << QStringLiteral("Ошибка передачи! Не передано файлов: 1. Передано файлов: 0, 0 байт за ")
+        << QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 0, 0 байт за ")
         << QStringLiteral(" > Файл не существует!");
     QTest::newRow("cancelled in block 2")
         << QStringLiteral("cancel") << QStringLiteral("old") << 1024
-        << QStringLiteral("Ошибка передачи! Не передано файлов: 1. Передано файлов: 0, 1 024 байт")
+        << QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 0, 1 024 байт")
         << QStringLiteral(" > Передача файла прервана!");
 }
 
