@@ -523,6 +523,88 @@ TEST(CvctlScenarios, NoLostOrMisdirectedData) {
          {},
          {},
          ""},
+        {"put -r copies a tree with Cyrillic names, a nested and an empty directory",
+         {},
+         {},
+         {{"Папка/", ""},
+          {"Папка/Отчет.txt", "отчет"},
+          {"Папка/Вложенная/", ""},
+          {"Папка/Вложенная/Глубже/", ""},
+          {"Папка/Вложенная/Глубже/три.bin", fresh},
+          {"Папка/Пустая/", ""}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка/", "+", "put", "-r", "{L}/Папка", "Копия", "+",
+          "ls"},
+         0,
+         {"Передано файлов: 2, 3 010 байт за "},
+         "Копия\\\nПапка\\\n",
+         Files{{"Папка/", ""},
+               {"Папка/Отчет.txt", "отчет"},
+               {"Папка/Вложенная/", ""},
+               {"Папка/Вложенная/Глубже/", ""},
+               {"Папка/Вложенная/Глубже/три.bin", fresh},
+               {"Папка/Пустая/", ""},
+               {"Копия/", ""},
+               {"Копия/Отчет.txt", "отчет"},
+               {"Копия/Вложенная/", ""},
+               {"Копия/Вложенная/Глубже/", ""},
+               {"Копия/Вложенная/Глубже/три.bin", fresh},
+               {"Копия/Пустая/", ""}},
+         {},
+         {"07 0F \"\\x8F\\xA0\\xAF\\xAA\\xA0\""},
+         ""},
+        {"get -r copies a tree, entering a local directory it finds and keeping its files",
+         {},
+         {{"DOS/A.TXT", "a"}, {"DOS/SUB/Б.TXT", fresh}, {"DOS/EMPTY/", ""}, {"OTHER.TXT", "o"}},
+         {{"out/", ""}, {"out/SUB/", ""}, {"out/SUB/mine.txt", "mine"}},
+         {"drive", "C", "+", "get", "-r", "DOS/", "{L}/out/"},
+         0,
+         {},
+         "",
+         {},
+         Files{{"out/", ""},
+               {"out/A.TXT", "a"},
+               {"out/EMPTY/", ""},
+               {"out/SUB/", ""},
+               {"out/SUB/Б.TXT", fresh},
+               {"out/SUB/mine.txt", "mine"}},
+         {},
+         ""},
+        {"put -r goes on after a refused file and fails",
+         {},
+         {{"Папка/b.txt/", ""}},
+         {{"Папка/", ""}, {"Папка/a.txt", "a"}, {"Папка/b.txt", "b"}, {"Папка/c.txt", "c"}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка", "+", "ls"},
+         1,
+         {"Ошибка передачи, не передано файлов: 1. Передано файлов: 2, 2 байт"},
+         "",
+         Files{{"Папка/", ""}, {"Папка/a.txt", "a"}, {"Папка/b.txt/", ""}, {"Папка/c.txt", "c"}},
+         {},
+         {},
+         ""},
+        {"put -r skips a name the server cannot hold instead of writing another file",
+         {},
+         {{"Папка/звезда_.txt", "keep"}},
+         {{"Папка/", ""}, {"Папка/звезда★.txt", "new"}, {"Папка/ok.txt", "ok"}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка"},
+         1,
+         {"пропущено: ", "Ошибка передачи, пропущено имен: 1. Передано файлов: 1, 2 байт"},
+         "",
+         Files{{"Папка/", ""}, {"Папка/звезда_.txt", "keep"}, {"Папка/ok.txt", "ok"}},
+         {},
+         {},
+         ""},
+        {"get -r of a directory the server does not have makes nothing here",
+         {},
+         {{"KEEP.TXT", "keep"}},
+         {},
+         {"drive", "C", "+", "get", "-r", "NOSUCH", "{L}/out"},
+         1,
+         {"Ошибка передачи, не передано файлов: 1."},
+         "",
+         {},
+         {},
+         {},
+         "04 15"},
         {"temporaries of an interrupted upload go when the server starts",
          {},
          {{"DOS/F.TXT", "old"}, {"DOS/.F.TXT.cvpart", "half"}, {"DOS/.profile", "mine"}},
@@ -571,6 +653,34 @@ TEST(CvctlScenarios, NoLostOrMisdirectedData) {
         for (const auto& l : in)
             if (!c.neverSent.empty() && l.rfind(c.neverSent, 0) == 0) ADD_FAILURE() << l;
     }
+}
+
+// A tree up and back down over a line at 38400 baud, each cvctl at the line's speed.
+TEST(CvctlTrees, UpAndDownAtARealRate) {
+    ServerSession server;
+    ASSERT_TRUE(server.Start(ServerSetup().RealLine(38400, 100))) << server.Error();
+    server.Port().ClosePort();
+    const fs::path local = server.Root() / "local";
+    const Files tree{{"Дерево/", ""},
+                     {"Дерево/один.bin", corvane::testing::RandomBytes(700, 8)},
+                     {"Дерево/Ветка/", ""},
+                     {"Дерево/Ветка/два.bin", corvane::testing::RandomBytes(1500, 9)},
+                     {"Дерево/Пусто/", ""}};
+    Put(local, tree);
+    const std::vector<std::string> line{"--port", "COM1", "--baud", "38400", "--timeout", "100"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), line.begin(), line.end());
+        return Cvctl(args);
+    };
+    Outcome r = run({"drive", "C", "+", "put", "-r", (local / "Дерево").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Tree(server.Drive('C')), tree);
+    r = run({"--no-handshake", "get", "-r", "Дерево", (local / "back").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Files back;
+    for (const auto& [rel, content] : Tree(local / "back")) back["Дерево/" + rel] = content;
+    back["Дерево/"] = "";
+    EXPECT_EQ(back, tree);
 }
 
 // A download over a local file, on a line at a real rate, ended in the middle: by Ctrl-C, or by
