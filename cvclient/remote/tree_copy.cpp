@@ -57,8 +57,29 @@ int EnterSerDir(Session& s, const std::string& path) {
     return SerChDirAccepted(s, DirPayload(path));
 }
 
-void ReportSkipped(Session& s, const std::string& path) {
+// True for a name the other side can hold; otherwise the name at path is reported and counted.
+bool Holdable(Session& s, bool holdable, const std::string& path, int32_t& skipped) {
+    if (holdable) return true;
     s.ReportText("Имя недопустимо на другой стороне, пропущено: " + path);
+    ++skipped;
+    return false;
+}
+
+bool ServerCanHold(const std::string& name) {
+    std::string wire;
+    return ListableName(name, wire);
+}
+
+// The directory source as a subdirectory of top, under name on the other side, read to the
+// bottom by list; false when the other side cannot hold the name (reported).
+template <typename List>
+bool AddTree(Session& s, bool holdable, const std::string& source, const std::string& name,
+             Tree& top, int32_t& skipped, List list) {
+    if (!Holdable(s, holdable, source, skipped)) return false;
+    Tree sub{name, source, {}, {}, true};
+    list(s, sub, skipped);
+    top.dirs.push_back(std::move(sub));
+    return true;
 }
 
 // The batch row of the progress window over every file of the trees, and the summary.
@@ -132,21 +153,15 @@ void ListLocalTree(Session& s, Tree& t, int32_t& skipped) {
         const std::string name = p.filename().string();
         const bool link = fs::is_symlink(fs::symlink_status(p, ec));
         const fs::file_status st = fs::status(p, ec);
-        std::string wire;
         if (fs::is_directory(st) && link) {
             s.ReportText("Ссылка на директорию пропущена: " + p.string());
             ++skipped;
         } else if (!fs::is_directory(st) && !fs::is_regular_file(st) && !link) {
             s.ReportText("Не обычный файл, пропущен: " + p.string());
             ++skipped;
-        } else if (!ListableName(name, wire)) {
-            ReportSkipped(s, p.string());
-            ++skipped;
         } else if (fs::is_directory(st)) {
-            Tree sub{name, p.string(), {}, {}, true};
-            ListLocalTree(s, sub, skipped);
-            t.dirs.push_back(std::move(sub));
-        } else {
+            AddTree(s, ServerCanHold(name), p.string(), name, t, skipped, ListLocalTree);
+        } else if (Holdable(s, ServerCanHold(name), p.string(), skipped)) {
             // A dangling link stays: its failure is the file's own.
             t.files.push_back(name);
         }
@@ -189,15 +204,11 @@ void ListRemoteTree(Session& s, Tree& t, int32_t& skipped) {
         t.readable = false;
         return;
     }
-    auto usable = [&](const std::string& name) {
-        if (IsSafeLocalName(name)) return true;
-        ReportSkipped(s, RemoteJoin(t.source, name));
-        ++skipped;
-        return false;
-    };
     for (int32_t i = 0; i < n; ++i) {
         const std::string& name = s.ListingNames[size_t(i)];
-        if (!name.empty() && usable(name)) t.files.push_back(name);
+        if (!name.empty() &&
+            Holdable(s, IsSafeLocalName(name), RemoteJoin(t.source, name), skipped))
+            t.files.push_back(name);
     }
     if (GetSerFileDirList(s, kListDirectories, n) != 0) {
         t.readable = false;
@@ -205,12 +216,10 @@ void ListRemoteTree(Session& s, Tree& t, int32_t& skipped) {
     }
     // The next listings overwrite the names.
     const std::vector<std::string> dirs(s.ListingNames.begin(), s.ListingNames.begin() + n);
-    for (const std::string& name : dirs) {
-        if (name.empty() || !usable(name)) continue;
-        Tree sub{name, RemoteJoin(t.source, name), {}, {}, true};
-        ListRemoteTree(s, sub, skipped);
-        t.dirs.push_back(std::move(sub));
-    }
+    for (const std::string& name : dirs)
+        if (!name.empty())
+            AddTree(s, IsSafeLocalName(name), RemoteJoin(t.source, name), name, t, skipped,
+                    ListRemoteTree);
 }
 
 // The local directory for a tree: made, or entered when a directory of that name is there (a
@@ -321,36 +330,6 @@ void DownloadBatch(Session& s, const Tree& top, int32_t skipped, const std::stri
     s.ui.RefreshLocalFiles();
 }
 
-// A chosen directory as the top of a tree to upload; false (reported) for a name the server
-// cannot hold.
-bool LocalTop(Session& s, const std::string& dir, const std::string& name, Tree& top,
-              int32_t& skipped) {
-    std::string wire;
-    if (!ListableName(name, wire)) {
-        ReportSkipped(s, dir);
-        ++skipped;
-        return false;
-    }
-    Tree sub{name, dir, {}, {}, true};
-    ListLocalTree(s, sub, skipped);
-    top.dirs.push_back(std::move(sub));
-    return true;
-}
-
-// The same for a remote directory (path below the drive root) and its local name.
-bool RemoteTop(Session& s, const std::string& path, const std::string& name, Tree& top,
-               int32_t& skipped) {
-    if (!IsSafeLocalName(name)) {
-        ReportSkipped(s, path);
-        ++skipped;
-        return false;
-    }
-    Tree sub{name, path, {}, {}, true};
-    ListRemoteTree(s, sub, skipped);
-    top.dirs.push_back(std::move(sub));
-    return true;
-}
-
 std::string LastRemotePart(const std::string& path) {
     const size_t slash = path.rfind('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -366,12 +345,18 @@ int CopyToSer(Session& s) {
     if (s.LocalSelCount == 0 && s.LocalSelDirs.empty()) return 1;
     Tree top{"", "", {}, {}, true};
     int32_t skipped = 0;
-    // The selection holds names of one directory; each file keeps its own path.
-    std::vector<std::string> paths(s.LocalSelPaths.begin(),
-                                   s.LocalSelPaths.begin() + s.LocalSelCount);
-    top.files.assign(s.LocalSelNames.begin(), s.LocalSelNames.begin() + s.LocalSelCount);
-    for (const std::string& dir : s.LocalSelDirs)
-        LocalTop(s, dir, fs::path(dir).filename().string(), top, skipped);
+    // Each selected file keeps its own path.
+    std::vector<std::string> paths;
+    for (int32_t i = 0; i < s.LocalSelCount; ++i) {
+        const std::string& name = s.LocalSelNames[size_t(i)];
+        if (!Holdable(s, ServerCanHold(name), s.LocalSelPaths[size_t(i)], skipped)) continue;
+        paths.push_back(s.LocalSelPaths[size_t(i)]);
+        top.files.push_back(name);
+    }
+    for (const std::string& dir : s.LocalSelDirs) {
+        const std::string name = fs::path(dir).filename().string();
+        AddTree(s, ServerCanHold(name), dir, name, top, skipped, ListLocalTree);
+    }
     UploadBatch(s, paths, top, skipped);
     return 0;
 }
@@ -386,15 +371,12 @@ int CopyFromSer(Session& s) {
     for (int32_t i = 0; i < s.SerSelCount; ++i) {
         const std::string& name = s.SerSelNames[size_t(i)];
         // A name from the server never reaches outside the download directory.
-        if (IsSafeLocalName(name)) {
-            top.files.push_back(name);
-        } else {
-            ReportSkipped(s, name);
-            ++skipped;
-        }
+        if (Holdable(s, IsSafeLocalName(name), name, skipped)) top.files.push_back(name);
     }
-    for (const std::string& path : s.SerSelDirs)
-        RemoteTop(s, path, LastRemotePart(path), top, skipped);
+    for (const std::string& path : s.SerSelDirs) {
+        const std::string name = LastRemotePart(path);
+        AddTree(s, IsSafeLocalName(name), path, name, top, skipped, ListRemoteTree);
+    }
     DownloadBatch(s, top, skipped, s.ui.LocalDirectory());
     return 0;
 }
@@ -404,7 +386,8 @@ int PutTree(Session& s, const std::string& localDir, const std::string& remoteNa
     if (!guard) return kRefusedBusy;
     Tree top{"", "", {}, {}, true};
     int32_t skipped = 0;
-    if (!LocalTop(s, localDir, remoteName, top, skipped)) return rc::kBadParameters;
+    if (!AddTree(s, ServerCanHold(remoteName), localDir, remoteName, top, skipped, ListLocalTree))
+        return rc::kBadParameters;
     UploadBatch(s, {}, top, skipped);
     return s.LastTransfer.Ok() ? 0 : rc::kCannotWrite;
 }
@@ -416,7 +399,9 @@ int GetTree(Session& s, const std::string& remoteDir, const std::string& localDi
     Tree top{"", base, {}, {}, true};
     int32_t skipped = 0;
     const fs::path local(localDir);
-    if (!RemoteTop(s, RemoteJoin(base, remoteDir), local.filename().string(), top, skipped))
+    const std::string name = local.filename().string();
+    if (!AddTree(s, IsSafeLocalName(name), RemoteJoin(base, remoteDir), name, top, skipped,
+                 ListRemoteTree))
         return rc::kBadParameters;
     const std::string parent = local.parent_path().string();
     DownloadBatch(s, top, skipped, parent.empty() ? "." : parent);

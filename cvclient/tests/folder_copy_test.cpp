@@ -8,7 +8,6 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <map>
-#include <random>
 
 #include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
@@ -16,19 +15,13 @@
 #include "cvclient/forms/main_window.h"
 #include "cvclient/forms/progress_window.h"
 #include "cvclient/tests/board_client.h"
+#include "cvserver/tests/server_fixture.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Random(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = char(gen() & 0xFF);
-    return out;
-}
 
 // Everything below root: relative path -> content, "<dir>" for a directory.
 using Snapshot = std::map<std::string, std::string>;
@@ -107,14 +100,8 @@ class FolderCopyTest : public QObject {
     void namesTheServerCannotHoldAreSkipped();
 };
 
-QtMessageHandler previousHandler = nullptr;
-
 void FolderCopyTest::initTestCase() {
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QStringLiteral("does not support setting window opacity")))
-                previousHandler(type, context, text);
-        });
+    QuietOpacityWarnings();
 }
 
 // Up: a selected directory and a selected file; the server already has one of the directories,
@@ -124,7 +111,7 @@ void FolderCopyTest::treesBothWays() {
     BoardClient b;
     const fs::path tree = b.Local() / "Папка";
     WriteBytes(tree / "Отчет.txt", "отчет\r\n");
-    WriteBytes(tree / "Вложенная" / "DATA.BIN", Random(5000, 1));
+    WriteBytes(tree / "Вложенная" / "DATA.BIN", corvane::testing::RandomBytes(5000, 1));
     WriteBytes(tree / "Вложенная" / "Глубже" / "три.txt", "3");
     WriteBytes(tree / "Вложенная" / "пусто.txt", "");
     fs::create_directories(tree / "Пустая");

@@ -73,15 +73,8 @@ class TransferTest : public QObject {
     void selfUpdate();
 };
 
-QtMessageHandler previousHandler = nullptr;
-
 void TransferTest::initTestCase() {
-    // The offscreen platform has no window opacity and says so at every step of a fade.
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QStringLiteral("does not support setting window opacity")))
-                previousHandler(type, context, text);
-        });
+    QuietOpacityWarnings();
 }
 
 void TransferTest::progressWindow() {
