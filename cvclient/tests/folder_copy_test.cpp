@@ -218,18 +218,23 @@ void FolderCopyTest::namesTheServerCannotHoldAreSkipped() {
     WriteBytes(tree / "v1.2" / "inside.txt", "in");
     WriteBytes(tree / "ok.txt", "ok");
     WriteBytes(b.Drive('C') / "Папка" / "звезда_.txt", "keep");
+    WriteBytes(b.Local() / "верх★.txt", "new");
+    WriteBytes(b.Drive('C') / "верх_.txt", "keep");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
 
     SelectLocalDirs(m, {QStringLiteral("Папка")});
+    SelectLocalFiles(m, {QStringLiteral("верх★.txt")});
     const BatchWatch up = Press(m, m.bbCopy);
-    // The file with the star is left out at once; the directory's file is counted.
+    // The files with the star are left out at once; the directory's file is counted.
     QCOMPARE(up.maximum, 2);
-    QCOMPARE(Take(b.Drive('C')),
-             (Snapshot{{"Папка", "<dir>"}, {"Папка/ok.txt", "ok"}, {"Папка/звезда_.txt", "keep"}}));
+    QCOMPARE(Take(b.Drive('C')), (Snapshot{{"Папка", "<dir>"},
+                                           {"Папка/ok.txt", "ok"},
+                                           {"Папка/звезда_.txt", "keep"},
+                                           {"верх_.txt", "keep"}}));
     QVERIFY2(m.StatusText().startsWith(
-                 QStringLiteral("Ошибка передачи, пропущено имен: 2. Передано файлов: 1, 2 байт")),
+                 QStringLiteral("Ошибка передачи, пропущено имен: 3. Передано файлов: 1, 2 байт")),
              qPrintable(m.StatusText()));
 }
 
