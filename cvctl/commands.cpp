@@ -95,6 +95,14 @@ Verdict Ls(remote::Session& s, TerminalUi&, const CommandSpec&) {
     return Verdict::Reports;
 }
 
+// A tree copy walks directories relative to the server's place, which a session learns from
+// drive and cd.
+bool PlaceKnown(const remote::Session& s, const char* command) {
+    if (!s.SerRootPath.empty()) return true;
+    Fail(std::string(command) + ": give drive (and cd) first: the server's directory is not known");
+    return false;
+}
+
 // A tree copy: what it did on standard error; failed when anything did not arrive.
 Verdict TreeCopied(remote::Session& s, int result) {
     if (result == remote::kRefusedBusy || result == rc::kBadParameters) return Verdict::Failed;
@@ -109,6 +117,7 @@ std::string Trimmed(std::string path, const char* separators) {
 }
 
 Verdict GetTree(remote::Session& s, const Args& a) {
+    if (!PlaceKnown(s, "get -r")) return Verdict::Failed;
     const std::string remote = RemoteDirPath(a[0]);
     if (remote.empty()) return Fail("get -r: give a directory below the current one");
     const std::string dir = remote.substr(0, remote.size() - 1);
@@ -117,6 +126,7 @@ Verdict GetTree(remote::Session& s, const Args& a) {
 }
 
 Verdict PutTree(remote::Session& s, const Args& a) {
+    if (!PlaceKnown(s, "put -r")) return Verdict::Failed;
     const std::string local = Trimmed(a[0], "/");
     const std::string name = a.size() > 1 ? a[1] : remote::LocalFileName(local);
     return TreeCopied(s, remote::PutTree(s, local, name));

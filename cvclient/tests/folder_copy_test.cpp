@@ -98,6 +98,7 @@ class FolderCopyTest : public QObject {
     void treesBothWays();
     void filesThatFailDoNotStopTheRest();
     void namesTheServerCannotHoldAreSkipped();
+    void intoAnOpenedDirectory();
 };
 
 void FolderCopyTest::initTestCase() {
@@ -236,6 +237,45 @@ void FolderCopyTest::namesTheServerCannotHoldAreSkipped() {
     QVERIFY2(m.StatusText().startsWith(
                  QStringLiteral("Ошибка передачи, пропущено имен: 3. Передано файлов: 1, 2 байт")),
              qPrintable(m.StatusText()));
+}
+
+// Opened in the tree, a directory takes the upload; its node shows the new directory, the list
+// its files. Its own node, selected because it was opened, is no choice for a download.
+void FolderCopyTest::intoAnOpenedDirectory() {
+    BoardClient b;
+    WriteBytes(b.Local() / "Папка" / "a.txt", "a");
+    WriteBytes(b.Drive('C') / "DOS" / "README.TXT", "read me");
+    QVERIFY(b.Start());
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+    QTreeWidgetItem* dos = m.SDL->topLevelItem(0);
+    DoubleClickAt(m.SDL, m.SDL->visualItemRect(dos).center());
+    QTRY_COMPARE(m.LSDLPath->text(), QStringLiteral("C:\\DOS"));
+
+    SelectLocalDirs(m, {QStringLiteral("Папка")});
+    Press(m, m.bbCopy);
+    QCOMPARE(ReadBytes(b.Drive('C') / "DOS" / "Папка" / "a.txt"), std::string("a"));
+    QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\DOS"));
+    QCOMPARE(dos->childCount(), 1);
+    QCOMPARE(dos->child(0)->text(0), QStringLiteral("Папка"));
+    QCOMPARE(b.FileRows(), QStringList{QStringLiteral("README.TXT|7")});
+
+    const Snapshot local = Take(b.Local());
+    QVERIFY(dos->isSelected());
+    m.bbCopyFrom->click();
+    QCOMPARE(Take(b.Local()), local);
+
+    // Its subdirectory is: it arrives, and the local directory list shows it.
+    const fs::path dl = b.Local() / "dl";
+    fs::create_directories(dl);
+    m.DirectoryListBox1->SetDirectory(QString::fromStdString(dl.string()));
+    QTest::mouseClick(m.SDL->viewport(), Qt::LeftButton, {},
+                      m.SDL->visualItemRect(dos->child(0)).center());
+    Press(m, m.bbCopyFrom);
+    QCOMPARE(Take(dl), (Snapshot{{"Папка", "<dir>"}, {"Папка/a.txt", "a"}}));
+    QVERIFY(!m.DirectoryListBox1->findItems(QStringLiteral("Папка"), Qt::MatchEndsWith).isEmpty());
+    QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\DOS"));
+    QCOMPARE(b.FileRows(), QStringList{QStringLiteral("README.TXT|7")});
 }
 
 QTEST_MAIN(FolderCopyTest)

@@ -675,7 +675,13 @@ TEST(CvctlTrees, UpAndDownAtARealRate) {
     Outcome r = run({"drive", "C", "+", "put", "-r", (local / "Дерево").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Tree(server.Drive('C')), tree);
+    // A new session knows the server's directory only from drive or cd.
     r = run({"--no-handshake", "get", "-r", "Дерево", (local / "back").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("give drive"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(local / "back"));
+    r = run(
+        {"--no-handshake", "drive", "C", "+", "get", "-r", "Дерево", (local / "back").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     Files back;
     for (const auto& [rel, content] : Tree(local / "back")) back["Дерево/" + rel] = content;
