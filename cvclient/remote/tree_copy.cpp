@@ -13,6 +13,7 @@
 #include "cvclient/remote/download.h"
 #include "cvclient/remote/file_ops.h"
 #include "cvclient/remote/listing.h"
+#include "cvclient/remote/local_path.h"
 #include "cvclient/remote/upload.h"
 #include "protocol/code_pages.h"
 #include "protocol/frame_codec.h"
@@ -132,8 +133,7 @@ class Batch {
     std::chrono::steady_clock::time_point start_;
 };
 
-// --- Upload
-// ---------------------------------------------------------------------------------------
+// --- Upload ---
 
 // Reads the local directory t.source into t, down to the bottom. Links to directories are not
 // followed (a loop would never end); what is neither file nor directory is left out.
@@ -194,8 +194,7 @@ void UploadInto(Session& s, Batch& batch, const Tree& t, const std::string& remo
     }
 }
 
-// --- Download
-// -------------------------------------------------------------------------------------
+// --- Download ---
 
 // Lists the remote directory t.source into t, down to the bottom.
 void ListRemoteTree(Session& s, Tree& t, int32_t& skipped) {
@@ -261,6 +260,51 @@ std::string Grouped(int64_t n) {
     return digits;
 }
 
+// An upload batch into the server's current directory base: the files (local paths, with their
+// names in top.files), then the trees of top.dirs; the remote panel is read again.
+void UploadBatch(Session& s, const std::vector<std::string>& paths, Tree& top, int32_t skipped) {
+    const std::string base = CurrentSerDir(s);
+    {
+        Batch batch(s, CountFiles(top), skipped);
+        for (size_t i = 0; i < paths.size(); ++i)
+            batch.File([&] { return SendFileToSer(s, paths[i], top.files[i]); });
+        top.files.clear();
+        UploadInto(s, batch, top, base);
+    }
+    if (top.dirs.empty()) {
+        GetSerFileList(s);
+        return;
+    }
+    ReturnToPanelDir(s, base);
+    if (s.PlaceLost) return;
+    // The new directories appear under the node the list belongs to.
+    const NodeId node = s.SelectedSerNode;
+    if (base.empty()) {
+        GetSerTree(s);
+    } else if (node != kNoNode && GetNodePath(s, node) == base) {
+        s.ui.DeleteNodeChildren(node);
+        ToggleSerNode(s);
+    } else {
+        GetSerFileList(s);
+    }
+}
+
+// A download batch into localDir: the files of top (in the server's current directory), then
+// the trees of top.dirs.
+void DownloadBatch(Session& s, const Tree& top, int32_t skipped, const std::string& localDir) {
+    const bool walked = !top.dirs.empty();
+    {
+        Batch batch(s, CountFiles(top), skipped);
+        // The server is still in the panel's directory unless the trees were listed.
+        DownloadInto(s, batch, top, localDir, walked);
+    }
+    if (walked) {
+        ReturnToPanelDir(s, top.source);
+        if (!s.PlaceLost) GetSerFileList(s);
+    }
+    s.ui.RefreshLocalFiles();
+}
+
 }  // namespace
 
 std::string CurrentSerDir(const Session& s) {
@@ -283,59 +327,6 @@ void SelectDirsForDownload(Session& s, const std::vector<NodeId>& nodes) {
         if (!path.empty() && path != shown) s.SerSelDirs.push_back(path);
     }
 }
-
-namespace {
-
-// An upload batch into the server's current directory base: the files (local paths, with their
-// names in top.files), then the trees of top.dirs; the remote panel is read again.
-void UploadBatch(Session& s, const std::vector<std::string>& paths, Tree& top, int32_t skipped) {
-    const std::string base = CurrentSerDir(s);
-    {
-        Batch batch(s, CountFiles(top), skipped);
-        for (size_t i = 0; i < paths.size(); ++i)
-            batch.File([&] { return SendFileToSer(s, paths[i], top.files[i]); });
-        top.files.clear();
-        UploadInto(s, batch, top, base);
-    }
-    if (top.dirs.empty()) {
-        GetSerFileList(s);
-        return;
-    }
-    ReturnToPanelDir(s, base);
-    // The new directories appear under the node the list belongs to.
-    const NodeId node = s.SelectedSerNode;
-    if (base.empty()) {
-        GetSerTree(s);
-    } else if (!s.PlaceLost && node != kNoNode && GetNodePath(s, node) == base) {
-        s.ui.DeleteNodeChildren(node);
-        ToggleSerNode(s);
-    } else {
-        GetSerFileList(s);
-    }
-}
-
-// A download batch into localDir: the files of top (in the server's current directory), then
-// the trees of top.dirs.
-void DownloadBatch(Session& s, const Tree& top, int32_t skipped, const std::string& localDir) {
-    const bool walked = !top.dirs.empty();
-    {
-        Batch batch(s, CountFiles(top), skipped);
-        // The server is still in the panel's directory unless the trees were listed.
-        DownloadInto(s, batch, top, localDir, walked);
-    }
-    if (walked) {
-        ReturnToPanelDir(s, top.source);
-        GetSerFileList(s);
-    }
-    s.ui.RefreshLocalFiles();
-}
-
-std::string LastRemotePart(const std::string& path) {
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 int CopyToSer(Session& s) {
     Session::Guard guard(s);
@@ -374,7 +365,7 @@ int CopyFromSer(Session& s) {
         if (Holdable(s, IsSafeLocalName(name), name, skipped)) top.files.push_back(name);
     }
     for (const std::string& path : s.SerSelDirs) {
-        const std::string name = LastRemotePart(path);
+        const std::string name = LocalFileName(path);
         AddTree(s, IsSafeLocalName(name), path, name, top, skipped, ListRemoteTree);
     }
     DownloadBatch(s, top, skipped, s.ui.LocalDirectory());
