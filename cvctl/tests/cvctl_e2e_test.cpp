@@ -298,6 +298,28 @@ TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
     EXPECT_FALSE(fs::exists(server.Drive('C') / "BIG.BIN"));
 }
 
+TEST_F(CvctlE2E, CtrlCEndsATreeCopy) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const char* name : {"A.BIN", "B.BIN", "C.BIN"})
+        WriteFile(work / "TREE" / name, corvane::testing::RandomBytes(200 * 1024, 2));
+    const size_t mark = LogSize();
+    const Outcome r = Go({"drive", "C", "+", "put", "-r", (work / "TREE").string()}, "", [&] {
+        size_t raw = 0;
+        const auto log = server.Log();
+        for (size_t i = mark; i < log.size(); ++i) raw += log[i].kind == "RAWIN";
+        return raw >= 3;
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("не передано файлов: 3"), std::string::npos) << r.err;
+    // The files after the interrupted one are not started.
+    size_t opens = 0;
+    for (const auto& l : In(mark)) opens += l.rfind("03 01", 0) == 0;
+    EXPECT_EQ(opens, 1u);
+    // No file arrived (the cut one stays the server's hidden temporary until it starts again).
+    for (const auto& e : fs::directory_iterator(server.Drive('C') / "TREE"))
+        if (e.path().filename().string()[0] != '.') ADD_FAILURE() << e.path();
+}
+
 TEST_F(CvctlE2E, CtrlCEndsATraceAndLeavesTheLineReady) {
     ASSERT_NO_FATAL_FAILURE(Start());
     WriteFile(server.Drive('C') / "F.TXT", "f");
