@@ -167,7 +167,8 @@ const char* UsageText() {
         "\n"
         "The commands stop at the first one that fails (exit status 1) unless --keep-going is\n"
         "given; 0 when every command did its job, 2 for a usage error. A put -r or get -r\n"
-        "copies everything it can and fails when any file failed or was skipped.\n";
+        "needs a drive (and cd) before it in the same call; it copies everything it can\n"
+        "and fails when any file failed or was skipped.\n";
     return text.c_str();
 }
 
