@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "cvclient/remote/attributes.h"
 #include "cvclient/remote/connection.h"
@@ -97,7 +96,7 @@ Verdict Ls(remote::Session& s, TerminalUi&, const CommandSpec&) {
 
 // A tree copy walks directories relative to the server's place, which a session learns from
 // drive and cd.
-bool PlaceKnown(const remote::Session& s, const char* command) {
+bool PlaceGiven(const remote::Session& s, const char* command) {
     if (!s.SerRootPath.empty()) return true;
     Fail(std::string(command) + ": give drive (and cd) first: the server's directory is not known");
     return false;
@@ -110,24 +109,25 @@ Verdict TreeCopied(remote::Session& s, int result) {
     return result == 0 ? Verdict::Done : Verdict::Failed;
 }
 
-// A directory argument without the separators at its end.
-std::string Trimmed(std::string path, const char* separators) {
-    while (path.size() > 1 && std::strchr(separators, path.back())) path.pop_back();
+// A local directory argument without the slashes at its end.
+std::string WithoutEndSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
     return path;
 }
 
 Verdict GetTree(remote::Session& s, const Args& a) {
-    if (!PlaceKnown(s, "get -r")) return Verdict::Failed;
+    if (!PlaceGiven(s, "get -r")) return Verdict::Failed;
     const std::string remote = RemoteDirPath(a[0]);
     if (remote.empty()) return Fail("get -r: give a directory below the current one");
     const std::string dir = remote.substr(0, remote.size() - 1);
-    const std::string local = a.size() > 1 ? Trimmed(a[1], "/") : "./" + remote::LocalFileName(dir);
+    const std::string local =
+        a.size() > 1 ? WithoutEndSlashes(a[1]) : "./" + remote::LocalFileName(dir);
     return TreeCopied(s, remote::GetTree(s, dir, local));
 }
 
 Verdict PutTree(remote::Session& s, const Args& a) {
-    if (!PlaceKnown(s, "put -r")) return Verdict::Failed;
-    const std::string local = Trimmed(a[0], "/");
+    if (!PlaceGiven(s, "put -r")) return Verdict::Failed;
+    const std::string local = WithoutEndSlashes(a[0]);
     const std::string name = a.size() > 1 ? a[1] : remote::LocalFileName(local);
     return TreeCopied(s, remote::PutTree(s, local, name));
 }
