@@ -104,7 +104,7 @@ struct BlockPlace {
 
 // A repetition is counted and shown; false when the transfer is to end.
 bool CountRepetition(Session& s, const BlockPlace& at) {
-    ++s.CrcErrors;
+    s.CountRepeat();
     s.ShowProgress(
         {int32_t(at.number - 1), int32_t(at.count), s.CrcErrors, s.BytesPerSecond, at.bytesDone});
     return !s.CancelTransfer;
@@ -172,14 +172,6 @@ uint32_t BlockAnswerLeadMs(uint32_t count, uint32_t blockNumber) {
     return count >= 2 && blockNumber >= count - 1 ? 50 : 15;
 }
 
-bool StartBatch(Session& s, int32_t n) {
-    // The files go where the panel shows, or nowhere.
-    if (!PlaceKnown(s) || n == 0) return false;
-    s.ui.SetMultiFile(n != 1);
-    s.ui.SetBatchGauge(0, n);
-    return true;
-}
-
 std::string BatchLabel(int32_t done, int32_t total) {
     return "Скопировано: " + std::to_string(done) + " из " + std::to_string(total);
 }
@@ -187,21 +179,6 @@ std::string BatchLabel(int32_t done, int32_t total) {
 std::string RateText(int32_t crcErrors, int32_t bytesPerSecond) {
     return crcErrors != 0 ? "CRC Error: " + std::to_string(crcErrors)
                           : "CPS: " + std::to_string(bytesPerSecond) + " B/s";
-}
-
-int CopyToSer(Session& s) {
-    Session::Guard guard(s);
-    if (!guard) return kRefusedBusy;
-    const int32_t n = s.LocalSelCount;
-    if (!StartBatch(s, n)) return 1;
-    for (int32_t i = 0; i < n; ++i) {
-        s.ui.SetBatchLabel(BatchLabel(i, n));
-        SendFileToSer(s, s.LocalSelPaths[size_t(i)], s.LocalSelNames[size_t(i)]);
-        s.ui.SetBatchGauge(i + 1, n);
-    }
-    s.ui.FinishProgress();
-    GetSerFileList(s);
-    return 0;
 }
 
 int SendFileToSer(Session& s, const std::string& localPath, const std::string& remoteName) {
@@ -248,6 +225,7 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         if (!ExchangeBlock(s, ex, block.data(), n, {blockNumber, count, bytesDone}, t))
             return FailureReport(s, st);
         bytesDone += n;
+        s.LastTransfer.bytes += n;
         s.BytesPerSecond = t != 0 ? int32_t(float(n) / t) : 0;
         s.ShowProgress(
             {int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});

@@ -24,14 +24,9 @@ inline constexpr uint32_t kHeaderAnswerLeadMs = 10;
 // Before the answer to a block's bytes: longer for the last two blocks of a file of two or more.
 uint32_t BlockAnswerLeadMs(uint32_t count, uint32_t blockNumber);
 
-// Sends the local selection; 1 when it is empty, otherwise 0.
-int CopyToSer(Session& s);
 // One file; 0 when transferred completely, 60 otherwise (the failure report has been given).
 int SendFileToSer(Session& s, const std::string& localPath, const std::string& remoteName);
 
-// The start of a batch of n files either way: false when the panel does not show the server's
-// place (it is read again) or nothing is selected; otherwise the progress window is set for n.
-bool StartBatch(Session& s, int32_t n);
 // "Скопировано: i из n"
 std::string BatchLabel(int32_t done, int32_t total);
 // The progress window's rate text: "CRC Error: N" once blocks were repeated, else "CPS: N B/s".

@@ -104,6 +104,18 @@ void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+}
+
+void QuietOpacityWarnings() {
+    previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QStringLiteral("does not support setting window opacity")))
+                previousHandler(type, context, text);
+        });
+}
+
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;

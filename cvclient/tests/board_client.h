@@ -54,6 +54,10 @@ void SelectRemote(TForm1& m, const QString& name);
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 
+// The offscreen platform has no window opacity and says so at every step of a fade: those
+// messages are dropped, the others pass.
+void QuietOpacityWarnings();
+
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 
