@@ -63,8 +63,12 @@ bool DirectoryListBox::SetDirectory(const QString& directory) {
     return true;
 }
 
+QString DirectoryListBox::ItemPath(const QListWidgetItem* item) {
+    return item ? item->data(kPathRole).toString() : QString();
+}
+
 void DirectoryListBox::OpenItem(QListWidgetItem* item) {
-    SetDirectory(item->data(kPathRole).toString());
+    SetDirectory(ItemPath(item));
 }
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {

@@ -40,16 +40,6 @@ std::string Random(size_t n, uint32_t seed) {
     return out;
 }
 
-void SelectLocal(TForm1& m, const QStringList& names) {
-    for (int i = 0; i < names.size(); ++i) {
-        QListWidgetItem* item = m.FileListBox1->findItems(names[i], Qt::MatchExactly).value(0);
-        QTest::mouseClick(m.FileListBox1->viewport(), Qt::LeftButton,
-                          i ? Qt::ControlModifier : Qt::NoModifier,
-                          m.FileListBox1->visualItemRect(item).center());
-    }
-    QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class TransferTest : public QObject {
