@@ -159,11 +159,11 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void bbCopyFromClick();
 
     // --- Dragging between the panels and the panels' keys (main_window_panels.cpp) -----------
-    // Local items dropped on the remote panel: uploaded into node's directory (opened first), or
-    // into the current one for no node.
+    // The local panel's selection dropped on the remote panel: uploaded into node's directory
+    // (opened first), or into the current one for no node.
     void DropOnRemote(const PanelItems& items, QTreeWidgetItem* node);
-    // Remote items dropped on the local panel: downloaded into dir's directory (opened first), or
-    // into the current one for no dir.
+    // The remote panel's selection dropped on the local panel: downloaded into dir's directory
+    // (opened first), or into the current one for no dir.
     void DropOnLocal(const PanelItems& items, QListWidgetItem* dir);
     // Menu "Панели". Its items and their keys act on the panel that has the focus (the one that
     // had it last, for a menu click); the keys only while a view of a panel has the focus.
@@ -358,6 +358,11 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     bool RefusedWhileBusy();
     QAction* CommandItem(remote::Command command) const;
     void ConnectPanelDrags();
+    // What a drag from a panel carries: its selection, where it was made.
+    PanelItems PanelSelection(PanelSide side) const;
+    // Whether items dragged from a side may be dropped on the other now: they are still that
+    // side's selection, and its copy button could be pressed.
+    bool CanDrop(const PanelItems& items, PanelSide from) const;
     void CreatePanelKeys();
     // The side of a view of the panels, nothing for any other widget.
     std::optional<PanelSide> SideOf(const QWidget* w) const;

@@ -16,7 +16,6 @@
 #include "cvclient/forms/main_window.h"
 #include "cvclient/forms/panel_views.h"
 #include "cvclient/remote/listing.h"
-#include "cvclient/remote/upload.h"
 
 namespace corvane::client {
 namespace {
@@ -41,24 +40,11 @@ void BindKeys(QAction* item, const QList<QKeySequence>& keys,
 }  // namespace
 
 void TForm1::ConnectPanelDrags() {
-    SetDragItems(FileListBox1, [this] {
-        return PanelItems{PanelSide::Local, FileListBox1->Directory().toStdString(),
-                          SelectedTexts(FileListBox1)};
-    });
-    // A subdirectory of the current directory; the lines above it are the path, not content.
-    SetDragItems(DirectoryListBox1, [this] {
-        const QString path = DirectoryListBox::ItemPath(DirectoryListBox1->currentItem());
-        const QFileInfo info(path);
-        const QString dir = DirectoryListBox1->Directory();
-        if (path.isEmpty() || path == dir || info.absolutePath() != dir) return PanelItems{};
-        return PanelItems{PanelSide::Local, dir.toStdString(), {info.fileName().toStdString()}};
-    });
-    SetDragItems(SFL, [this] {
-        return PanelItems{PanelSide::Remote, LSDLPath->text().toStdString(), SelectedCaptions(SFL)};
-    });
-
+    // A drag carries the selection of its panel, which the copy button would copy.
+    SetDragItems(FileListBox1, [this] { return PanelSelection(PanelSide::Local); });
+    SetDragItems(SFL, [this] { return PanelSelection(PanelSide::Remote); });
     const auto upload = [this](const PanelItems& items, const QPoint&) {
-        return items.side == PanelSide::Local && CanCopyFrom(PanelSide::Local);
+        return CanDrop(items, PanelSide::Local);
     };
     new PanelDropTarget(SFL, upload, [this](const PanelItems& items, const QPoint&) {
         DropOnRemote(items, nullptr);
@@ -66,10 +52,8 @@ void TForm1::ConnectPanelDrags() {
     new PanelDropTarget(SDL, upload, [this](const PanelItems& items, const QPoint& at) {
         DropOnRemote(items, SDL->itemAt(at));
     });
-    // Remote names stand for files of the directory they were listed in.
     const auto download = [this](const PanelItems& items, const QPoint&) {
-        return items.side == PanelSide::Remote && items.dir == LSDLPath->text().toStdString() &&
-               CanCopyFrom(PanelSide::Remote);
+        return CanDrop(items, PanelSide::Remote);
     };
     new PanelDropTarget(FileListBox1, download, [this](const PanelItems& items, const QPoint&) {
         DropOnLocal(items, nullptr);
@@ -78,6 +62,20 @@ void TForm1::ConnectPanelDrags() {
                         [this](const PanelItems& items, const QPoint& at) {
                             DropOnLocal(items, DirectoryListBox1->itemAt(at));
                         });
+}
+
+PanelItems TForm1::PanelSelection(PanelSide side) const {
+    if (side == PanelSide::Local)
+        return {side, FileListBox1->Directory().toStdString(), SelectedTexts(FileListBox1)};
+    return {side, LSDLPath->text().toStdString(), SelectedCaptions(SFL)};
+}
+
+bool TForm1::CanDrop(const PanelItems& items, PanelSide from) const {
+    // Data of an earlier drag, or names listed in another directory, no longer say what the
+    // panel would copy.
+    const PanelItems now = PanelSelection(from);
+    return items.side == from && items.dir == now.dir && items.names == now.names &&
+           CanCopyFrom(from);
 }
 
 bool TForm1::CanCopyFrom(PanelSide side) const {
@@ -94,25 +92,20 @@ void TForm1::CopyFrom(PanelSide side) {
 }
 
 void TForm1::DropOnRemote(const PanelItems& items, QTreeWidgetItem* node) {
-    if (items.side != PanelSide::Local || !CanCopyFrom(PanelSide::Local)) return;
-    remote::Session& s = RemoteSession();
-    remote::SelectForUpload(s, items.dir, items.names);
-    if (s.LocalSelCount == 0) return;
+    if (!CanDrop(items, PanelSide::Local)) return;
+    // The press that started the drag selected without a click: the selection is taken now.
+    FileListBox1Click();
     if (node) {
         SDL->setCurrentItem(node);
         // Into the node's directory or nowhere: not where the server happens to be.
-        if (!remote::OpenSerNode(s, remote::NodeId(node))) return;
+        if (!remote::OpenSerNode(RemoteSession(), remote::NodeId(node))) return;
     }
     CopyFrom(PanelSide::Local);
 }
 
 void TForm1::DropOnLocal(const PanelItems& items, QListWidgetItem* dir) {
-    if (items.side != PanelSide::Remote || items.dir != LSDLPath->text().toStdString() ||
-        !CanCopyFrom(PanelSide::Remote))
-        return;
-    remote::Session& s = RemoteSession();
-    remote::SelectForDownload(s, items.names);
-    if (s.SerSelCount == 0) return;
+    if (!CanDrop(items, PanelSide::Remote)) return;
+    SFLClick();
     if (dir && !DirectoryListBox1->SetDirectory(DirectoryListBox::ItemPath(dir))) return;
     CopyFrom(PanelSide::Remote);
 }

@@ -155,35 +155,25 @@ void DragDropTest::copiesBothWays() {
 }
 
 void DragDropTest::dropsThatCopyNothing_data() {
-    QTest::addColumn<QString>("from");   // "local", "remote", "other" (plain text)
-    QTest::addColumn<QString>("onto");   // the view, with ":NODE" for a tree node
-    QTest::addColumn<QString>("first");  // done after the drag started: "open DOCS", "protect"
-    QTest::newRow("local onto local files") << "local"
-                                            << "FileListBox1"
-                                            << "";
-    QTest::newRow("local onto local directory") << "local"
-                                                << "DirectoryListBox1"
-                                                << "";
-    QTest::newRow("remote onto remote list") << "remote"
-                                             << "SFL"
-                                             << "";
-    QTest::newRow("remote onto remote node") << "remote"
-                                             << "SDL:DOCS"
-                                             << "";
-    QTest::newRow("text onto remote list") << "other"
-                                           << "SFL"
-                                           << "";
-    QTest::newRow("text onto local files") << "other"
-                                           << "FileListBox1"
-                                           << "";
+    QTest::addColumn<QString>("from");  // "local", "remote", "other" (plain text)
+    QTest::addColumn<QString>("onto");  // the view, with ":NODE" for a tree node
+    // Done after the drag started: "open DOCS", "select M.TXT", "protect".
+    QTest::addColumn<QString>("first");
+    const auto row = [](const char* name, const char* from, const char* onto, const char* first) {
+        QTest::newRow(name) << QString::fromUtf8(from) << QString::fromUtf8(onto)
+                            << QString::fromUtf8(first);
+    };
+    row("local onto local files", "local", "FileListBox1", "");
+    row("local onto local directory", "local", "DirectoryListBox1", "");
+    row("remote onto remote list", "remote", "SFL", "");
+    row("remote onto remote node", "remote", "SDL:DOCS", "");
+    row("text onto remote list", "other", "SFL", "");
+    row("text onto local files", "other", "FileListBox1", "");
     // The names were listed in C:\ and mean other files in C:\DOCS.
-    QTest::newRow("remote listed elsewhere") << "remote"
-                                             << "FileListBox1"
-                                             << "open DOCS";
+    row("remote listed elsewhere", "remote", "FileListBox1", "open DOCS");
+    row("local selection changed", "local", "SFL", "select M.TXT");
     // The upload button is off on a write-protected disk: a drop is no way around it.
-    QTest::newRow("local onto protected node") << "local"
-                                               << "SDL:DOCS"
-                                               << "protect";
+    row("local onto protected node", "local", "SDL:DOCS", "protect");
 }
 
 void DragDropTest::dropsThatCopyNothing() {
@@ -193,6 +183,7 @@ void DragDropTest::dropsThatCopyNothing() {
     BoardClient b;
     const fs::path c = b.Drive('C');
     WriteBytes(b.Local() / "L.TXT", "local");
+    WriteBytes(b.Local() / "M.TXT", "more");
     WriteBytes(c / "R.TXT", "remote");
     WriteBytes(c / "DOCS" / "R.TXT", "other remote");
     QVERIFY(b.Start());
@@ -210,6 +201,7 @@ void DragDropTest::dropsThatCopyNothing() {
     }
     QVERIFY(data);
     if (first == "open DOCS") DoubleClick(m.SDL, Child(m.SDL, nullptr, QStringLiteral("DOCS")));
+    if (first == "select M.TXT") SelectLocal(m, {QStringLiteral("M.TXT")});
     if (first == "protect") m.SetReadOnlyMode(true);
     const QStringList remoteBefore = DiskTree(c);
     const QStringList localBefore = DiskTree(b.Local());
