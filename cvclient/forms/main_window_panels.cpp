@@ -141,7 +141,8 @@ void TForm1::CreatePanelKeys() {
 
     BindKeys(PanelCopy, {Qt::Key_F5}, {FileListBox1, DirectoryListBox1, SFL, SDL});
     BindKeys(PanelRename, {Qt::Key_F2}, {SFL, SDL});
-    BindKeys(PanelOpen, {Qt::Key_Return, Qt::Key_Enter}, {DirectoryListBox1, SDL});
+    // The menu names the first: Enter, as the keyboards read.
+    BindKeys(PanelOpen, {Qt::Key_Enter, Qt::Key_Return}, {DirectoryListBox1, SDL});
     BindKeys(PanelUp, {Qt::Key_Backspace}, {FileListBox1, DirectoryListBox1, SFL, SDL});
     BindKeys(PanelRefresh, {QKeySequence(Qt::CTRL | Qt::Key_R)},
              {FileListBox1, DirectoryListBox1, SFL, SDL});
