@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "cvclient/forms/bit_button.h"
@@ -147,6 +148,22 @@ std::string ReadBytes(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string out(n, '\0');
+    for (char& c : out) c = char(gen() & 0xFF);
+    return out;
+}
+
+QStringList DiskTree(const fs::path& root) {
+    QStringList out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out << QString::fromStdString(fs::relative(e.path(), root).generic_string()) +
+                   (e.is_directory() ? QStringLiteral("/") : QString());
+    out.sort();
+    return out;
 }
 
 }  // namespace corvane::client::testing

@@ -67,5 +67,9 @@ void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+// n bytes of any value, the same for a seed.
+std::string RandomBytes(size_t n, uint32_t seed);
+// Every file and directory under root, relative ("DIR/" for a directory), sorted.
+QStringList DiskTree(const std::filesystem::path& root);
 
 }  // namespace corvane::client::testing

@@ -11,7 +11,6 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
-#include <random>
 
 #include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
@@ -26,13 +25,6 @@ using namespace corvane::client::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Random(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = char(gen() & 0xFF);
-    return out;
-}
 
 // What a drag from the view would carry now; nullptr when no drag would start.
 template <class View>
@@ -60,16 +52,6 @@ QPoint ListCentre(QListWidget* list, const QString& text) {
     return item ? list->visualItemRect(item).center() : QPoint(-1, -1);
 }
 
-// Every file and directory under root ("DIR/" for a directory), sorted.
-QStringList DiskTree(const fs::path& root) {
-    QStringList out;
-    for (const auto& e : fs::recursive_directory_iterator(root))
-        out << QString::fromStdString(fs::relative(e.path(), root).generic_string()) +
-                   (e.is_directory() ? QStringLiteral("/") : QString());
-    out.sort();
-    return out;
-}
-
 // Lets a queued drop run; whatever it started has ended when this returns.
 void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -87,22 +69,16 @@ class DragDropTest : public QObject {
     void nothingStartsDuringATransfer();
 };
 
-QtMessageHandler previousHandler = nullptr;
-
 void DragDropTest::initTestCase() {
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QStringLiteral("does not support setting window opacity")))
-                previousHandler(type, context, text);
-        });
+    QuietOpacityWarnings();
 }
 
 void DragDropTest::copiesBothWays() {
     BoardClient b;
     const fs::path c = b.Drive('C');
-    const std::string a = Random(2500, 1);
+    const std::string a = RandomBytes(2500, 1);
     const std::string cyr = "кириллица\r\n";
-    const std::string old = Random(3000, 2);
+    const std::string old = RandomBytes(3000, 2);
     WriteBytes(b.Local() / "a.bin", a);
     WriteBytes(b.Local() / "файл.txt", cyr);
     fs::create_directories(b.Local() / "down");
@@ -226,7 +202,7 @@ void DragDropTest::dropsThatCopyNothing() {
 // While a transfer runs, drops and keys start nothing: their exchanges would interleave.
 void DragDropTest::nothingStartsDuringATransfer() {
     BoardClient b;
-    const std::string big = Random(20 * 1024, 3);
+    const std::string big = RandomBytes(20 * 1024, 3);
     WriteBytes(b.Local() / "big.bin", big);
     WriteBytes(b.Drive('C') / "R.TXT", "remote");
     WriteBytes(b.Drive('C') / "DOCS" / "D.TXT", "docs");

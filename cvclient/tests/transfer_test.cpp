@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
-#include <random>
 
 #include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
@@ -31,17 +30,6 @@ using namespace corvane::client;
 using namespace corvane::client::testing;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Random(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = char(gen() & 0xFF);
-    return out;
-}
-
-}  // namespace
-
 class TransferTest : public QObject {
     Q_OBJECT
   private slots:
@@ -56,15 +44,8 @@ class TransferTest : public QObject {
     void selfUpdate();
 };
 
-QtMessageHandler previousHandler = nullptr;
-
 void TransferTest::initTestCase() {
-    // The offscreen platform has no window opacity and says so at every step of a fade.
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QStringLiteral("does not support setting window opacity")))
-                previousHandler(type, context, text);
-        });
+    QuietOpacityWarnings();
 }
 
 void TransferTest::progressWindow() {
@@ -144,7 +125,7 @@ void TransferTest::progressWindowOutsideNt() {
 
 void TransferTest::uploadTwoFilesFirstCancelled() {
     BoardClient b;
-    const std::string big = Random(20 * 1024, 1);
+    const std::string big = RandomBytes(20 * 1024, 1);
     const std::string small = "small file\r\n";
     WriteBytes(b.Local() / "big.bin", big);
     WriteBytes(b.Local() / "small.txt", small);
@@ -217,7 +198,7 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
 
 void TransferTest::downloadRepeatsDamagedBlock() {
     BoardClient b;
-    const std::string data = Random(3000, 2);
+    const std::string data = RandomBytes(3000, 2);
     WriteBytes(b.Drive('C') / "DATA.BIN", data);
     QVERIFY(b.Start({"--fault", "download-crc=2:1"}));
     TForm1& m = b.Main();
@@ -257,7 +238,7 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     QFETCH(int, partial);
     QFETCH(QString, reported);
     BoardClient b;
-    const std::string data = Random(3000, 3);
+    const std::string data = RandomBytes(3000, 3);
     WriteBytes(b.Drive('C') / "DATA.BIN", data);
     WriteBytes(b.Local() / "DATA.BIN", "old");
     // Block 2 comes damaged until the cancel.
@@ -306,7 +287,7 @@ void TransferTest::selfUpdate() {
     QFETCH(QString, fault);
     QFETCH(QString, uploadedAs);
     BoardClient b;
-    const std::string fresh = Random(2500, 3);
+    const std::string fresh = RandomBytes(2500, 3);
     WriteBytes(b.Drive('C') / "SERVER" / "CV.EXE", "old server");
     WriteBytes(b.Local() / "CV.EXE", fresh);
     std::vector<std::string> args;
