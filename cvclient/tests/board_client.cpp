@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "cvclient/forms/bit_button.h"
@@ -138,6 +137,18 @@ void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+}
+
+void QuietOpacityWarnings() {
+    previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QStringLiteral("does not support setting window opacity")))
+                previousHandler(type, context, text);
+        });
+}
+
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -148,13 +159,6 @@ std::string ReadBytes(const fs::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = char(gen() & 0xFF);
-    return out;
 }
 
 QStringList DiskTree(const fs::path& root) {

@@ -65,10 +65,12 @@ void Click(QTreeWidget* view, QTreeWidgetItem* item, Qt::KeyboardModifiers keys 
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 
+// The offscreen platform has no window opacity and says so at every step of a fade: those
+// messages are dropped, the others pass.
+void QuietOpacityWarnings();
+
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
-// n bytes of any value, the same for a seed.
-std::string RandomBytes(size_t n, uint32_t seed);
 // Every file and directory under root, relative ("DIR/" for a directory), sorted.
 QStringList DiskTree(const std::filesystem::path& root);
 

@@ -72,16 +72,4 @@ bool ShowMain(ClientForms& forms) {
     return QTest::qWaitForWindowExposed(forms.Form1.get());
 }
 
-namespace {
-QtMessageHandler previousHandler = nullptr;
-}
-
-void QuietOpacityWarnings() {
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QStringLiteral("does not support setting window opacity")))
-                previousHandler(type, context, text);
-        });
-}
-
 }  // namespace corvane::client::testing

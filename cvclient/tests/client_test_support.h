@@ -89,8 +89,4 @@ inline platform::RegistryValue Dword(uint32_t v) {
 // Shows the main window without its splash and waits until it is on the screen.
 bool ShowMain(ClientForms& forms);
 
-// The offscreen platform has no window opacity and says so at every step of a fade: those
-// warnings are dropped, all other messages pass.
-void QuietOpacityWarnings();
-
 }  // namespace corvane::client::testing

@@ -19,6 +19,7 @@
 #include "cvclient/forms/panel_drag.h"
 #include "cvclient/forms/progress_window.h"
 #include "cvclient/tests/board_client.h"
+#include "cvserver/tests/server_fixture.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -76,9 +77,9 @@ void DragDropTest::initTestCase() {
 void DragDropTest::copiesBothWays() {
     BoardClient b;
     const fs::path c = b.Drive('C');
-    const std::string a = RandomBytes(2500, 1);
+    const std::string a = corvane::testing::RandomBytes(2500, 1);
     const std::string cyr = "кириллица\r\n";
-    const std::string old = RandomBytes(3000, 2);
+    const std::string old = corvane::testing::RandomBytes(3000, 2);
     WriteBytes(b.Local() / "a.bin", a);
     WriteBytes(b.Local() / "файл.txt", cyr);
     fs::create_directories(b.Local() / "down");
@@ -202,7 +203,7 @@ void DragDropTest::dropsThatCopyNothing() {
 // While a transfer runs, drops and keys start nothing: their exchanges would interleave.
 void DragDropTest::nothingStartsDuringATransfer() {
     BoardClient b;
-    const std::string big = RandomBytes(20 * 1024, 3);
+    const std::string big = corvane::testing::RandomBytes(20 * 1024, 3);
     WriteBytes(b.Local() / "big.bin", big);
     WriteBytes(b.Drive('C') / "R.TXT", "remote");
     WriteBytes(b.Drive('C') / "DOCS" / "D.TXT", "docs");

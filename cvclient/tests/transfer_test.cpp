@@ -25,6 +25,7 @@
 #include "cvclient/forms/settings_window.h"
 #include "cvclient/forms/window_helpers.h"
 #include "cvclient/tests/board_client.h"
+#include "cvserver/tests/server_fixture.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -125,7 +126,7 @@ void TransferTest::progressWindowOutsideNt() {
 
 void TransferTest::uploadTwoFilesFirstCancelled() {
     BoardClient b;
-    const std::string big = RandomBytes(20 * 1024, 1);
+    const std::string big = corvane::testing::RandomBytes(20 * 1024, 1);
     const std::string small = "small file\r\n";
     WriteBytes(b.Local() / "big.bin", big);
     WriteBytes(b.Local() / "small.txt", small);
@@ -198,7 +199,7 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
 
 void TransferTest::downloadRepeatsDamagedBlock() {
     BoardClient b;
-    const std::string data = RandomBytes(3000, 2);
+    const std::string data = corvane::testing::RandomBytes(3000, 2);
     WriteBytes(b.Drive('C') / "DATA.BIN", data);
     QVERIFY(b.Start({"--fault", "download-crc=2:1"}));
     TForm1& m = b.Main();
@@ -238,7 +239,7 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     QFETCH(int, partial);
     QFETCH(QString, reported);
     BoardClient b;
-    const std::string data = RandomBytes(3000, 3);
+    const std::string data = corvane::testing::RandomBytes(3000, 3);
     WriteBytes(b.Drive('C') / "DATA.BIN", data);
     WriteBytes(b.Local() / "DATA.BIN", "old");
     // Block 2 comes damaged until the cancel.
@@ -287,7 +288,7 @@ void TransferTest::selfUpdate() {
     QFETCH(QString, fault);
     QFETCH(QString, uploadedAs);
     BoardClient b;
-    const std::string fresh = RandomBytes(2500, 3);
+    const std::string fresh = corvane::testing::RandomBytes(2500, 3);
     WriteBytes(b.Drive('C') / "SERVER" / "CV.EXE", "old server");
     WriteBytes(b.Local() / "CV.EXE", fresh);
     std::vector<std::string> args;
