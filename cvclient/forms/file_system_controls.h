@@ -38,11 +38,15 @@ class DirectoryListBox : public QListWidget {
     bool SetDirectory(const QString& directory);
     // The directory an entry stands for.
     static QString ItemPath(const QListWidgetItem* item);
+    // The selected subdirectories of the current directory (not the lines of its path), in
+    // full.
+    QStringList SelectedSubdirectories() const;
 
   private:
     void OpenItem(QListWidgetItem* item);
 
     QString directory_;
+    int firstSubdirectory_ = 0;
     FileListBox* files_ = nullptr;
     QLabel* label_ = nullptr;
 };

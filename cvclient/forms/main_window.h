@@ -158,6 +158,8 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void BitBtn5Click();
     void bbCopyClick();
     void bbCopyFromClick();
+    // The status bar names how the batch that returned result went.
+    void ShowTransferOutcome(int result);
 
     // --- Dragging between the panels and the panels' keys (main_window_panels.cpp) -----------
     // The local panel's selection dropped on the remote panel: uploaded into node's directory

@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "cvclient/forms/about_window.h"
 #include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
@@ -30,6 +31,16 @@
 using namespace corvane::client;
 using namespace corvane::client::testing;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The last line of the error log, empty when nothing was reported.
+QString LastLogged(TForm1& m) {
+    const int n = m.FAbout->ComboBox1->count();
+    return n > 0 ? m.FAbout->ComboBox1->itemText(n - 1) : QString();
+}
+
+}  // namespace
 
 class TransferTest : public QObject {
     Q_OBJECT
@@ -180,7 +191,11 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     QCOMPARE(f.CGauge2->MaxValue(), 2);
     QCOMPARE(ReadBytes(b.Drive('C') / "small.txt"), small);
     QVERIFY(ReadBytes(b.Drive('C') / "big.bin") != big);
-    QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Передача файла прервана!")));
+    // The status bar names the failure, the error log its reason.
+    QVERIFY2(m.StatusText().startsWith(
+                 QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 1, ")),
+             qPrintable(m.StatusText()));
+    QVERIFY(LastLogged(m).endsWith(QStringLiteral(" > Передача файла прервана!")));
     // The port stayed open, no handshake started, the drive box shows what it showed.
     QVERIFY(m.PortOpen());
     QVERIFY(m.Connected);
@@ -222,13 +237,18 @@ void TransferTest::downloadOverAnExistingLocalFile_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("local");     // DATA.BIN afterwards: "new" for the board's file
     QTest::addColumn<int>("partial");       // bytes in DATA.BIN.part afterwards, -1 for none
-    QTest::addColumn<QString>("reported");  // ends the status bar
+    QTest::addColumn<QString>("outcome");   // starts the status bar
+    QTest::addColumn<QString>("reported");  // ends the error log; empty: nothing logged
     QTest::newRow("complete") << QStringLiteral("complete") << QStringLiteral("new") << -1
-                              << QStringLiteral("Хендшейк установлен!");
-    QTest::newRow("gone from the board") << QStringLiteral("gone") << QStringLiteral("old") << -1
-                                         << QStringLiteral(" > Файл не существует!");
-    QTest::newRow("cancelled in block 2") << QStringLiteral("cancel") << QStringLiteral("old")
-                                          << 1024 << QStringLiteral(" > Передача файла прервана!");
+                              << QStringLiteral("Передано файлов: 1, 3 000 байт за ") << QString();
+    QTest::newRow("gone from the board")
+        << QStringLiteral("gone") << QStringLiteral("old") << -1
+        << QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 0, 0 байт за ")
+        << QStringLiteral(" > Файл не существует!");
+    QTest::newRow("cancelled in block 2")
+        << QStringLiteral("cancel") << QStringLiteral("old") << 1024
+        << QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 0, 1 024 байт")
+        << QStringLiteral(" > Передача файла прервана!");
 }
 
 // The local file of the same name is replaced only by a whole file: a refused or cancelled
@@ -237,6 +257,7 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     QFETCH(QString, how);
     QFETCH(QString, local);
     QFETCH(int, partial);
+    QFETCH(QString, outcome);
     QFETCH(QString, reported);
     BoardClient b;
     const std::string data = corvane::testing::RandomBytes(3000, 3);
@@ -270,7 +291,9 @@ void TransferTest::downloadOverAnExistingLocalFile() {
         onDisk << QString::fromStdString(e.path().filename().string());
     onDisk.sort();
     QCOMPARE(onDisk, expected);
-    QVERIFY2(m.StatusText().endsWith(reported), qPrintable(m.StatusText()));
+    QVERIFY2(m.StatusText().startsWith(outcome), qPrintable(m.StatusText()));
+    QVERIFY2(reported.isEmpty() ? LastLogged(m).isEmpty() : LastLogged(m).endsWith(reported),
+             qPrintable(LastLogged(m)));
 }
 
 void TransferTest::selfUpdate_data() {
