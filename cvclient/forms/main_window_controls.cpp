@@ -216,7 +216,7 @@ void TForm1::CreateRemotePanel() {
     Edit2 = Named(new QLineEdit(GroupBox2), "Edit2");
     Edit2->setToolTip(QStringLiteral("Отмеченные файлы"));
     PlaceAnchored(Edit2, {164, 44, 212, 22}, akLeft | akTop | akRight);
-    SDL = Named(new QTreeWidget(GroupBox2), "SDL");
+    SDL = Named(new PanelDragView<QTreeWidget>(GroupBox2), "SDL");
     SDL->setHeaderHidden(true);
     SDL->setToolTip(QStringLiteral("Дерево директорий"));
     SDL->setEditTriggers(QAbstractItemView::SelectedClicked);

@@ -42,7 +42,13 @@ void BindKeys(QAction* item, const QList<QKeySequence>& keys,
 void TForm1::ConnectPanelDrags() {
     // A drag carries the selection of its panel, which the copy button would copy.
     SetDragItems(FileListBox1, [this] { return PanelSelection(PanelSide::Local); });
+    // The lines of the path above the directory are no content: a drag from one moves nothing.
+    SetDragItems(DirectoryListBox1, [this] {
+        PanelItems items = PanelSelection(PanelSide::Local);
+        return items.dirs.empty() ? PanelItems{} : items;
+    });
     SetDragItems(SFL, [this] { return PanelSelection(PanelSide::Remote); });
+    SetDragItems(SDL, [this] { return PanelSelection(PanelSide::Remote); });
     const auto upload = [this](const PanelItems& items, const QPoint&) {
         return CanDrop(items, PanelSide::Local);
     };
@@ -65,9 +71,17 @@ void TForm1::ConnectPanelDrags() {
 }
 
 PanelItems TForm1::PanelSelection(PanelSide side) const {
-    if (side == PanelSide::Local)
-        return {side, FileListBox1->Directory().toStdString(), SelectedTexts(FileListBox1)};
-    return {side, LSDLPath->text().toStdString(), SelectedCaptions(SFL)};
+    if (side == PanelSide::Local) {
+        PanelItems items{
+            side, FileListBox1->Directory().toStdString(), SelectedTexts(FileListBox1), {}};
+        for (const QString& dir : DirectoryListBox1->SelectedSubdirectories())
+            items.dirs.push_back(dir.toStdString());
+        return items;
+    }
+    PanelItems items{side, LSDLPath->text().toStdString(), SelectedCaptions(SFL), {}};
+    for (QTreeWidgetItem* node : SDL->selectedItems())
+        items.dirs.push_back(remote::GetNodePath(session_, remote::NodeId(node)));
+    return items;
 }
 
 bool TForm1::CanDrop(const PanelItems& items, PanelSide from) const {
@@ -75,7 +89,7 @@ bool TForm1::CanDrop(const PanelItems& items, PanelSide from) const {
     // panel would copy.
     const PanelItems now = PanelSelection(from);
     return items.side == from && items.dir == now.dir && items.names == now.names &&
-           CanCopyFrom(from);
+           items.dirs == now.dirs && CanCopyFrom(from);
 }
 
 bool TForm1::CanCopyFrom(PanelSide side) const {

@@ -12,15 +12,26 @@ namespace {
 
 const QString kMimeType = QStringLiteral("application/x-corvane-panel-items");
 
+QStringList ToQt(const std::vector<std::string>& texts) {
+    QStringList out;
+    for (const std::string& text : texts) out << QString::fromStdString(text);
+    return out;
+}
+
+std::vector<std::string> ToStd(const QStringList& texts) {
+    std::vector<std::string> out;
+    for (const QString& text : texts) out.push_back(text.toStdString());
+    return out;
+}
+
 }  // namespace
 
 QMimeData* PanelItemsData(const PanelItems& items) {
-    if (items.names.empty()) return nullptr;
-    QStringList names;
-    for (const std::string& name : items.names) names << QString::fromStdString(name);
+    if (items.Empty()) return nullptr;
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint32(items.side) << QString::fromStdString(items.dir) << names;
+    out << qint32(items.side) << QString::fromStdString(items.dir) << ToQt(items.names)
+        << ToQt(items.dirs);
     auto* data = new QMimeData;
     data->setData(kMimeType, bytes);
     return data;
@@ -32,11 +43,12 @@ std::optional<PanelItems> ReadPanelItems(const QMimeData* data) {
     qint32 side = -1;
     QString dir;
     QStringList names;
-    in >> side >> dir >> names;
-    if (in.status() != QDataStream::Ok || names.isEmpty()) return std::nullopt;
+    QStringList dirs;
+    in >> side >> dir >> names >> dirs;
+    if (in.status() != QDataStream::Ok) return std::nullopt;
     if (side != qint32(PanelSide::Local) && side != qint32(PanelSide::Remote)) return std::nullopt;
-    PanelItems items{PanelSide(side), dir.toStdString(), {}};
-    for (const QString& name : names) items.names.push_back(name.toStdString());
+    PanelItems items{PanelSide(side), dir.toStdString(), ToStd(names), ToStd(dirs)};
+    if (items.Empty()) return std::nullopt;
     return items;
 }
 

@@ -23,6 +23,9 @@ struct PanelItems {
     // The local directory of the names, or the remote path label they were listed under.
     std::string dir;
     std::vector<std::string> names;
+    // Directories that travel whole: local paths, or remote paths below the drive root.
+    std::vector<std::string> dirs;
+    bool Empty() const { return names.empty() && dirs.empty(); }
 };
 
 // The data of a drag of items; nullptr for no items (no drag starts then).

@@ -65,6 +65,7 @@ class DragDropTest : public QObject {
   private slots:
     void initTestCase();
     void copiesBothWays();
+    void foldersTravelWhole();
     void dropsThatCopyNothing_data();
     void dropsThatCopyNothing();
     void nothingStartsDuringATransfer();
@@ -129,6 +130,42 @@ void DragDropTest::copiesBothWays() {
              QStringList({"DOCS/", "DOCS/OLD.TXT", "DOCS/a.bin", "R.TXT", "a.bin", "файл.txt"}));
     QCOMPARE(DiskTree(b.Local()),
              QStringList({"OLD.TXT", "a.bin", "down/", "down/OLD.TXT", "файл.txt"}));
+}
+
+// A directory dragged from either panel arrives with everything in it, empty directories too.
+void DragDropTest::foldersTravelWhole() {
+    BoardClient b;
+    const fs::path c = b.Drive('C');
+    WriteBytes(b.Local() / "Папка" / "вложенный.txt", "nested");
+    WriteBytes(b.Local() / "Папка" / "Sub" / "DATA.BIN", corvane::testing::RandomBytes(3000, 4));
+    fs::create_directories(b.Local() / "Папка" / "Пусто");
+    WriteBytes(c / "DOCS" / "Отчет.txt", "report");
+    WriteBytes(c / "DOCS" / "IN" / "R.BIN", corvane::testing::RandomBytes(2000, 5));
+    fs::create_directories(c / "DOCS" / "EMPTY");
+    QVERIFY(b.Start());
+    TForm1& m = b.Main();
+    QVERIFY(b.Connect());
+
+    QTest::mouseClick(m.DirectoryListBox1->viewport(), Qt::LeftButton, {},
+                      ListCentre(m.DirectoryListBox1, QStringLiteral("Папка")));
+    auto data = DragFrom(m.DirectoryListBox1);
+    QVERIFY(data);
+    QVERIFY(DropAt(m.SFL, m.SFL->viewport()->rect().center(), data.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(b.TreeTexts().contains(QStringLiteral("Папка")), 30000);
+    QCOMPARE(DiskTree(c / "Папка"), DiskTree(b.Local() / "Папка"));
+    QCOMPARE(ReadBytes(c / "Папка" / "Sub" / "DATA.BIN"),
+             ReadBytes(b.Local() / "Папка" / "Sub" / "DATA.BIN"));
+
+    Click(m.SDL, Child(m.SDL, nullptr, QStringLiteral("DOCS")));
+    data = DragFrom(m.SDL);
+    QVERIFY(data);
+    QVERIFY(DropAt(m.FileListBox1, m.FileListBox1->viewport()->rect().center(), data.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(fs::exists(b.Local() / "DOCS" / "EMPTY"), 30000);
+    Settle();
+    QCOMPARE(DiskTree(b.Local() / "DOCS"), DiskTree(c / "DOCS"));
+    QCOMPARE(ReadBytes(b.Local() / "DOCS" / "IN" / "R.BIN"),
+             ReadBytes(c / "DOCS" / "IN" / "R.BIN"));
+    QCOMPARE(ReadBytes(b.Local() / "DOCS" / "Отчет.txt"), std::string("report"));
 }
 
 void DragDropTest::dropsThatCopyNothing_data() {
