@@ -1,6 +1,6 @@
 // Dragging between the panels against cvserver: files both ways, into a remote directory node
-// and into a local directory, and the drops that must copy nothing (within one panel, stale or
-// foreign data, a write-protected disk, a transfer under way).
+// and into a local directory, whole directories both ways, and the drops that must copy nothing
+// (within one panel, stale or foreign data, a write-protected disk, a transfer under way).
 #include <QDropEvent>
 #include <QLabel>
 #include <QListWidget>
