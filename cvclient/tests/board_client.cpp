@@ -5,8 +5,6 @@
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
-#include <fstream>
-#include <sstream>
 
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
@@ -102,18 +100,6 @@ void SelectRemote(TForm1& m, const QString& name) {
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace corvane::client::testing

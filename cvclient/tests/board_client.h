@@ -13,7 +13,8 @@
 
 #include "cvclient/forms/client_forms.h"
 #include "cvclient/tests/client_test_support.h"
-#include "cvserver/tests/child_process.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
 
 namespace corvane::client::testing {
 
@@ -54,7 +55,7 @@ void SelectRemote(TForm1& m, const QString& name);
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& path);
+using corvane::testing::ReadFile;
+using corvane::testing::WriteFile;
 
 }  // namespace corvane::client::testing

@@ -14,6 +14,21 @@ namespace corvane::testing {
 // The path of a program built by this project ($CORVANE_BIN_DIR/name).
 std::string BinPath(const std::string& name);
 
+// The argument vector of an exec: the program, its arguments and the closing null. Made before
+// the fork, as a child of a process with threads may only make async-signal-safe calls.
+class ExecArgs {
+  public:
+    ExecArgs(const std::string& program, const std::vector<std::string>& args);
+    ExecArgs(const ExecArgs&) = delete;
+    ExecArgs& operator=(const ExecArgs&) = delete;
+    const char* Program() const { return text_.front().c_str(); }
+    char* const* Argv() const { return argv_.data(); }
+
+  private:
+    std::vector<std::string> text_;
+    std::vector<char*> argv_;
+};
+
 class ChildProcess {
   public:
     ChildProcess() = default;
