@@ -1,6 +1,5 @@
 #include "cvclient/tests/board_client.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -48,9 +47,8 @@ fs::path BoardClient::Drive(char letter) const {
 }
 
 QStringList BoardClient::LogText() const {
-    QFile f(QString::fromStdString((dir() / "server.log").string()));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromStdString(ReadFile(dir() / "server.log"))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int BoardClient::LogLines() const {
