@@ -1,5 +1,6 @@
 // A program started by a test: its standard output read line by line with a bounded wait, and
-// stopped and reaped when the test ends.
+// stopped and reaped when the test ends. Tests that fork and exec by themselves share the
+// argument vector.
 #pragma once
 
 #include <sys/types.h>
