@@ -2,6 +2,7 @@
 // the main window closes. An exception that escapes, from start-up or from any event handler,
 // is shown in an error box and the program ends with exit code 0.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <exception>
 
 #include "corvane_version.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     try {
         ApplyProgramFont();
+        // Without the file the standard buttons stay English; the program works the same.
+        LoadStandardTranslations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
         const auto forms = CreateForms();
         if (forms->Form1->Terminated) return 0;
         forms->Form1->show();

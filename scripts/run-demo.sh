@@ -10,7 +10,7 @@ bin=$root/build/default/bin
 demo=$root/build/demo
 board=$demo/board
 
-for program in cvserver cvclient; do
+for program in cvserver cvclient cvclient-seed-settings; do
   [ -x "$bin/$program" ] || { echo "run-demo: $bin/$program is missing (make build)" >&2; exit 1; }
 done
 
@@ -50,10 +50,18 @@ mkdir -p "$demo/dosdevices"
 export CORVANE_DOSDEVICES=$demo/dosdevices
 export CORVANE_REGISTRY=$demo/HKLM.reg
 
+# The board's flash tool and the keys it takes, in the client's settings before its first
+# start, so that the protection commands work at once; values already there (the user's) stay.
+flash_tool='A:\FDTOOL\fdtool.exe'
+if ! "$bin/cvclient-seed-settings" "ServerFlashDiskUtil=$flash_tool" \
+       ServerFlashDiskUtilProtect=PROTECT ServerFlashDiskUtilUnProtect=UNPROTECT; then
+  echo "run-demo: the flash tool's settings were not written; set them in the settings window" >&2
+fi
+
 # --stay: after "Остановить сервер" the board offers the handshake again, as a board that is
 # restarted would.
 coproc SERVER { exec "$bin/cvserver" --pty --link COM1 --drive "C=$board/c" --drive "A=$board/a" \
-                     --flash A --stay --log "$demo/server.log"; }
+                     --flash A --flash-tool "$flash_tool" --stay --log "$demo/server.log"; }
 server=$SERVER_PID
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 # The first line is the pseudo-terminal's path: from then on COM1 leads to the server.

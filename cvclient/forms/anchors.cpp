@@ -81,6 +81,23 @@ class AnchorKeeper final : public QObject {
     std::vector<Rule> rules_;
 };
 
+class GeometryWatch final : public QObject {
+  public:
+    GeometryWatch(QWidget* w, std::function<void()> changed)
+        : QObject(w), changed_(std::move(changed)) {
+        w->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) changed_();
+        return false;
+    }
+
+  private:
+    std::function<void()> changed_;
+};
+
 }  // namespace
 
 void PlaceAnchored(QWidget* w, const QRect& r, int anchors) {
@@ -89,6 +106,10 @@ void PlaceAnchored(QWidget* w, const QRect& r, int anchors) {
 
 void SetBounds(QWidget* w, const QRect& r) {
     AnchorKeeper::Of(w->parentWidget())->Rerecord(w, r);
+}
+
+void WatchGeometry(QWidget* w, std::function<void()> changed) {
+    new GeometryWatch(w, std::move(changed));
 }
 
 }  // namespace corvane::client

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QRect>
+#include <functional>
 
 class QWidget;
 
@@ -17,5 +18,7 @@ inline constexpr int kAnchorsAll = akLeft | akTop | akRight | akBottom;
 void PlaceAnchored(QWidget* w, const QRect& r, int anchors = kAnchorsTopLeft);
 // Moves or resizes an anchored control; its distances are taken again from the new place.
 void SetBounds(QWidget* w, const QRect& r);
+// Calls changed after each move or resize of w, for controls placed relative to another.
+void WatchGeometry(QWidget* w, std::function<void()> changed);
 
 }  // namespace corvane::client

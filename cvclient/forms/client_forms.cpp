@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QTranslator>
 
 namespace corvane::client {
 
@@ -11,6 +12,15 @@ void ApplyProgramFont() {
         font.setFamily(QStringLiteral("Tahoma"));
     font.setPointSize(8);
     QApplication::setFont(font);
+}
+
+bool LoadStandardTranslations(const QString& directory) {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_ru"), directory) &&
+        QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
 }
 
 std::unique_ptr<ClientForms> CreateForms() {

@@ -1,6 +1,7 @@
 // The client's windows, created once in their fixed order and kept until the program ends.
 #pragma once
 
+#include <QString>
 #include <memory>
 
 #include "cvclient/forms/about_window.h"
@@ -28,6 +29,10 @@ struct ClientForms {
 
 // Tahoma where the system has it, else the platform's sans-serif, at 8 points.
 void ApplyProgramFont();
+
+// Installs Qt's own Russian texts (qtbase_ru.qm in directory) for the standard buttons and
+// dialogs. False when the file is missing or unreadable: they keep their English texts.
+bool LoadStandardTranslations(const QString& directory);
 
 // Creates every window; each one's creation handler runs as it is created (the settings window's
 // loads the settings, searches the ports and may end the program: Form1->Terminated).

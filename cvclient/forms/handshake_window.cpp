@@ -20,13 +20,17 @@ constexpr uint32_t kPumpChunk = 100;
 constexpr int kFirstTickMs = 10;
 constexpr int kFinishTickMs = 200;
 constexpr int kCompletionPauseMs = 1000;
+constexpr int kWidth = 349;
+constexpr int kHeight = 66;
+constexpr int kHintHeight = 36;
+const char kWaitingText[] = "Ожидаем соединения с сервером...";
 
 }  // namespace
 
 THS::THS(TForm1& main)
     : QWidget(nullptr, Qt::Window), main_(main), line_(main.Port(), &main.RxRing) {
     setObjectName(QStringLiteral("HS"));
-    setFixedSize(349, 66);
+    setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
@@ -47,6 +51,32 @@ THS::THS(TForm1& main)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kFirstTickMs);
     connect(Timer1, &QTimer::timeout, this, &THS::Timer1Timer);
+    LabelHint = new QLabel(this);
+    LabelHint->setObjectName(QStringLiteral("LabelHint"));
+    LabelHint->setWordWrap(true);
+    LabelHint->setGeometry(16, kHeight - 4, kWidth - 32, kHintHeight);
+    LabelHint->hide();
+    HintTimer = new QTimer(this);
+    HintTimer->setObjectName(QStringLiteral("HintTimer"));
+    HintTimer->setSingleShot(true);
+    connect(HintTimer, &QTimer::timeout, this, &THS::ShowHint);
+}
+
+void THS::ShowHint() {
+    const link::PortOperations& port = main_.Port();
+    LabelHint->setText(
+        QStringLiteral("Нет ответа: порт COM%1, %2 бод. Проверьте кабель и запущен ли сервер.")
+            .arg(port.PortNumber)
+            .arg(port.CurrentBaud));
+    setFixedSize(kWidth, kHeight + kHintHeight);
+    if (Backdrop) Backdrop->resize(size());
+    LabelHint->show();
+}
+
+void THS::HideHint() {
+    HintTimer->stop();
+    LabelHint->hide();
+    setFixedSize(kWidth, kHeight);
 }
 
 void THS::FormCreate() {
@@ -61,7 +91,11 @@ void THS::SetLabel(const QString& text) {
 
 link::HandshakeHooks THS::Hooks() {
     link::HandshakeHooks hooks;
-    hooks.label = [this](const std::string& text) { SetLabel(QString::fromStdString(text)); };
+    hooks.label = [this](const std::string& text) {
+        // The server answers: the hint about a silent line would mislead.
+        HintTimer->stop();
+        SetLabel(QString::fromStdString(text));
+    };
     hooks.step = [this] {
         PieStep();
         QCoreApplication::processEvents();
@@ -87,8 +121,9 @@ int THS::StartHandshake() {
     }
     main_.Connected = false;
     main_.PurgeRx();
-    SetLabel(QStringLiteral("Ожидаем соединения с сервером..."));
-    main_.SetStatusText(QStringLiteral("Ожидаем соединения с сервером..."));
+    SetLabel(QString::fromUtf8(kWaitingText));
+    main_.SetStatusText(QString::fromUtf8(kWaitingText));
+    HintTimer->start(HintDelayMs);
     Pie1->StartAngle = 60;
     Pie1->EndAngle = 100;
     if (!main_.IsWindowsNT) {
@@ -149,6 +184,7 @@ void THS::EndHandshake() {
     handshake_.Stop();
     main_.PurgeRx();
     Timer1->stop();
+    HideHint();
     ReleaseBackdrop(Backdrop);
     running_ = false;
     close();
@@ -156,12 +192,15 @@ void THS::EndHandshake() {
 
 void THS::BitBtn1Click() {
     EndHandshake();
+    // Nothing waits any more; an error of the port's opening stays in view.
+    if (main_.StatusText() == QString::fromUtf8(kWaitingText))
+        main_.SetStatusText(QStringLiteral("Связь с сервером не установлена"));
 }
 
 void THS::closeEvent(QCloseEvent* event) {
     // Closed by the window manager while it runs: as "Отмена", or the handshake would go on
     // without a window and keep the main window's buttons from starting anything.
-    if (running_) EndHandshake();
+    if (running_) BitBtn1Click();
     QWidget::closeEvent(event);
 }
 

@@ -40,6 +40,11 @@ class THS : public QWidget {
     BitBtn* BitBtn1 = nullptr;
     QTimer* Timer1 = nullptr;
     BackdropPicture* Backdrop = nullptr;
+    // After HintDelayMs of waiting for the server, a line under the pie names the port and
+    // the speed and what to check; the waiting goes on.
+    QLabel* LabelHint = nullptr;
+    QTimer* HintTimer = nullptr;
+    int HintDelayMs = 10000;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -50,6 +55,8 @@ class THS : public QWidget {
     void SetLabel(const QString& text);
     link::HandshakeHooks Hooks();
     void StoreVersion();
+    void ShowHint();
+    void HideHint();
 
     TForm1& main_;
     bool running_ = false;

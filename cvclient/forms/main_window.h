@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QMouseEvent;
 class QMenu;
+class QSplitter;
 class QStatusBar;
 class QTimer;
 class QTreeWidget;
@@ -233,6 +234,9 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void ChieldFormImageMouseDown(BackdropPicture* sender, QMouseEvent* event);
     void FormResize();
     void ResizeInContainer(QWidget* container);
+    // The local panel's width; setting it moves the splitter between the panels.
+    int LocalPanelWidth() const;
+    void SetLocalPanelWidth(int width);
     // Whether a tool tip may be shown now: the settings window's "Подсказки" decides.
     bool Hint1ShowHint() const;
 
@@ -258,6 +262,8 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     QGroupBox* GroupBox4 = nullptr;
     QGroupBox* GroupBox5 = nullptr;
     QGroupBox* GroupBox6 = nullptr;
+    // Between the local and the remote panel, inside GroupBox6.
+    QSplitter* PanelSplitter = nullptr;
     BitBtn* BitBtn1 = nullptr;
     BitBtn* BitBtn2 = nullptr;
     BitBtn* BitBtn3 = nullptr;
@@ -323,6 +329,9 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     BitBtn* NewButton(QWidget* parent, const char* name, const QRect& place, int anchors,
                       const QString& hint);
     int BottomEdge() const;
+    // The bottom bar's buttons under their panels: refresh at the outer side, copy by the
+    // splitter.
+    void PlaceBottomButtons();
     void ConnectRemotePanel();
     void ConnectLocalPanel();
     // The tree node behind a handle, or nullptr for a handle of a node that is gone.

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +23,10 @@ namespace {
 constexpr int kDesignClientWidth = 760;
 constexpr int kDesignClientHeight = 464;
 constexpr int kStatusBarHeight = 19;
+constexpr int kLocalPanelWidth = 376;
+constexpr int kRemotePanelWidth = 384;
+// Two panels and the handle between them fit the window at its smallest (320).
+constexpr int kMinPanelWidth = 150;
 
 template <typename W>
 W* Named(W* w, const char* name) {
@@ -33,6 +38,16 @@ QGroupBox* NewGroup(QWidget* parent, const char* name, const QString& title, con
                     int anchors) {
     auto* box = Named(new QGroupBox(title, parent), name);
     PlaceAnchored(box, place, anchors);
+    return box;
+}
+
+// A panel that the splitter places; the controls inside keep their design places.
+QGroupBox* NewPanel(QSplitter* splitter, const char* name, const QString& title, int width) {
+    auto* box = Named(new QGroupBox(title), name);
+    box->setMinimumWidth(kMinPanelWidth);
+    splitter->addWidget(box);
+    // The controls are placed against the design size; the splitter's layout moves them later.
+    box->resize(width, splitter->height());
     return box;
 }
 
@@ -71,8 +86,15 @@ void TForm1::CreateControls() {
     CreateTopBar();
     GroupBox6 =
         NewGroup(ClientArea, "GroupBox6", QString(), {0, 49, 760, 345}, akLeft | akTop | akRight);
+    PanelSplitter = Named(new QSplitter(Qt::Horizontal, GroupBox6), "PanelSplitter");
+    PanelSplitter->setChildrenCollapsible(false);
+    PlaceAnchored(PanelSplitter, {0, 0, 760, 345}, kAnchorsAll);
     CreateLocalPanel();
     CreateRemotePanel();
+    // Both panels share what the window gains or loses.
+    PanelSplitter->setStretchFactor(0, 1);
+    PanelSplitter->setStretchFactor(1, 1);
+    PanelSplitter->setSizes({kLocalPanelWidth, kRemotePanelWidth});
     GroupBox5 = NewGroup(ClientArea, "GroupBox5", QString(), {0, 394, 760, 48}, akLeft | akRight);
     CreateBottomBar();
     CreateCommandLine();
@@ -155,8 +177,8 @@ void TForm1::CreateTopBar() {
 }
 
 void TForm1::CreateLocalPanel() {
-    GroupBox1 = NewGroup(GroupBox6, "GroupBox1", QStringLiteral("Локальный PC"), {0, 0, 376, 345},
-                         kAnchorsAll);
+    GroupBox1 =
+        NewPanel(PanelSplitter, "GroupBox1", QStringLiteral("Локальный PC"), kLocalPanelWidth);
     GroupBox1->setEnabled(false);
     DriveComboBox1 = Named(new DriveComboBox(GroupBox1), "DriveComboBox1");
     PlaceAnchored(DriveComboBox1, {8, 18, 150, 22});
@@ -181,8 +203,8 @@ void TForm1::CreateLocalPanel() {
 }
 
 void TForm1::CreateRemotePanel() {
-    GroupBox2 = NewGroup(GroupBox6, "GroupBox2", QStringLiteral("Удаленный PC"), {376, 0, 384, 345},
-                         akTop | akRight | akBottom);
+    GroupBox2 =
+        NewPanel(PanelSplitter, "GroupBox2", QStringLiteral("Удаленный PC"), kRemotePanelWidth);
     GroupBox2->setEnabled(false);
     SDriveBox = Named(new QComboBox(GroupBox2), "SDriveBox");
     SDriveBox->setEditable(true);
@@ -213,12 +235,15 @@ void TForm1::CreateRemotePanel() {
 void TForm1::CreateBottomBar() {
     BitBtn5 = NewButton(GroupBox5, "BitBtn5", {8, 3, 150, 42}, kAnchorsTopLeft,
                         QStringLiteral("Обновить список файлов на локальном PC"));
-    bbCopy = NewButton(GroupBox5, "bbCopy", {226, 3, 150, 42}, akTop,
+    bbCopy = NewButton(GroupBox5, "bbCopy", {226, 3, 150, 42}, kAnchorsTopLeft,
                        QStringLiteral("Копировать файл(ы) с локального PC на удаленный"));
-    bbCopyFrom = NewButton(GroupBox5, "bbCopyFrom", {384, 3, 150, 42}, akTop,
+    bbCopyFrom = NewButton(GroupBox5, "bbCopyFrom", {384, 3, 150, 42}, kAnchorsTopLeft,
                            QStringLiteral("Копировать файл(ы) с удаленного PC на локальный"));
-    BitBtn3 = NewButton(GroupBox5, "BitBtn3", {602, 3, 150, 42}, akTop | akRight,
+    BitBtn3 = NewButton(GroupBox5, "BitBtn3", {602, 3, 150, 42}, kAnchorsTopLeft,
                         QStringLiteral("Обновить список файлов на удаленном PC"));
+    // The buttons follow their panels, whichever way those move.
+    for (QWidget* panel : {static_cast<QWidget*>(GroupBox1), static_cast<QWidget*>(GroupBox2)})
+        WatchGeometry(panel, [this] { PlaceBottomButtons(); });
 }
 
 void TForm1::CreateCommandLine() {

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolTip>
 #include <QWindow>
@@ -116,6 +117,42 @@ void TForm1::FormResize() {
                                GroupBox5->y() - GroupBox6->y()));
     ResizeInContainer(GroupBox4);
     ResizeInContainer(GroupBox5);
+    PlaceBottomButtons();
+}
+
+void TForm1::PlaceBottomButtons() {
+    constexpr int kMargin = 8;
+    constexpr int kButtonWidth = 150;
+    // Left and right edge of a panel in the bottom bar's coordinates.
+    const auto span = [this](const QWidget* panel) {
+        const int left = panel->mapTo(ClientArea, QPoint(0, 0)).x() - GroupBox5->x();
+        return std::pair{left, left + panel->width()};
+    };
+    // Two buttons side by side narrow down together when their panel is narrow.
+    const auto place = [](BitBtn* b, int left, int width) {
+        SetBounds(b, QRect(left, b->y(), width, b->height()));
+    };
+    const auto [localLeft, localRight] = span(GroupBox1);
+    const int localWidth = std::clamp((localRight - localLeft - 2 * kMargin) / 2, 0, kButtonWidth);
+    place(BitBtn5, localLeft + kMargin, localWidth);
+    place(bbCopy, localRight - localWidth, localWidth);
+    const auto [remoteLeft, remoteRight] = span(GroupBox2);
+    const int remoteWidth =
+        std::clamp((remoteRight - remoteLeft - 3 * kMargin) / 2, 0, kButtonWidth);
+    place(bbCopyFrom, remoteLeft + kMargin, remoteWidth);
+    place(BitBtn3, remoteRight - kMargin - remoteWidth, remoteWidth);
+}
+
+int TForm1::LocalPanelWidth() const {
+    return PanelSplitter->sizes().at(0);
+}
+
+void TForm1::SetLocalPanelWidth(int width) {
+    const QList<int> sizes = PanelSplitter->sizes();
+    const int total = sizes[0] + sizes[1];
+    // The splitter keeps each panel at its minimum width.
+    const int local = std::clamp(width, 0, total);
+    PanelSplitter->setSizes({local, total - local});
 }
 
 void TForm1::ResizeInContainer(QWidget* container) {

@@ -1,9 +1,11 @@
 #include "cvclient/forms/progress_window.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,6 +24,18 @@ constexpr int kFadeTickMs = 10;
 constexpr int kHideDelayMs = 1000;
 const QColor kFileBarColour(0, 128, 0);
 const QColor kBatchBarColour(0, 0, 255);
+
+// The path within width: the middle of its directories gives way first, so that the start and
+// the whole file name stay; only a name too long by itself is cut in its own middle.
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) return path;
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf('\\')) + 1;
+    const QString name = path.mid(cut);
+    const int dirRoom = width - metrics.horizontalAdvance(name);
+    const QString dir = metrics.elidedText(path.left(cut), Qt::ElideMiddle, dirRoom);
+    if (cut == 0 || dir.isEmpty()) return metrics.elidedText(path, Qt::ElideMiddle, width);
+    return dir + name;
+}
 
 template <typename W>
 W* Named(W* w, const char* name) {
@@ -91,7 +105,12 @@ void TFsf::BeginFile() {
     FadeLevel = 255;
     setWindowOpacity(1.0);
     show();
-    Label1->setText(QStringLiteral("Копирую: ") + FileName);
+    // A long local path keeps its start and its file name; the tool tip holds all of it.
+    const QString prefix = QStringLiteral("Копирую: ");
+    const QFontMetrics metrics(Label1->font());
+    const int room = Label1->width() - metrics.horizontalAdvance(prefix);
+    Label1->setText(prefix + ElidePath(FileName, metrics, room));
+    Label1->setToolTip(FileName);
     CGauge1->SetMaxValue(BlocksTotal);
     CGauge1->SetProgress(0);
     CGauge1->SetForeColor(kFileBarColour);

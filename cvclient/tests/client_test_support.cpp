@@ -1,8 +1,10 @@
 #include "cvclient/tests/client_test_support.h"
 
+#include <QGroupBox>
 #include <QTest>
 #include <cstdlib>
 
+#include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/settings_store.h"
 #include "cvclient/forms/settings_window.h"
 #include "platform/dosdevices/com_names.h"
@@ -70,6 +72,45 @@ bool ShowMain(ClientForms& forms) {
     forms.Form1->ShowLogo = false;
     forms.Form1->show();
     return QTest::qWaitForWindowExposed(forms.Form1.get());
+}
+
+QString BottomButtonsMisplaced(const TForm1& m) {
+    // Horizontal extents in the client area, as [left, right).
+    const auto extent = [&m](const QWidget* w) {
+        const int left = w->mapTo(m.ClientArea, QPoint(0, 0)).x();
+        return std::pair{left, left + w->width()};
+    };
+    struct Row {
+        const QWidget* outer;
+        const QWidget* copy;
+        const QGroupBox* panel;
+        bool local;
+    };
+    QStringList faults;
+    for (const Row& r : {Row{m.BitBtn5, m.bbCopy, m.GroupBox1, true},
+                         Row{m.BitBtn3, m.bbCopyFrom, m.GroupBox2, false}}) {
+        const auto [panelLeft, panelRight] = extent(r.panel);
+        const auto [outerLeft, outerRight] = extent(r.outer);
+        const auto [copyLeft, copyRight] = extent(r.copy);
+        const QString where = QStringLiteral("%1 [%2, %3): %4 [%5, %6), %7 [%8, %9)")
+                                  .arg(r.panel->objectName())
+                                  .arg(panelLeft)
+                                  .arg(panelRight)
+                                  .arg(r.outer->objectName())
+                                  .arg(outerLeft)
+                                  .arg(outerRight)
+                                  .arg(r.copy->objectName())
+                                  .arg(copyLeft)
+                                  .arg(copyRight);
+        const int lo = std::min(outerLeft, copyLeft), hi = std::max(outerRight, copyRight);
+        const bool inside = lo >= panelLeft && hi <= panelRight;
+        const bool apart = r.local ? outerRight <= copyLeft : copyRight <= outerLeft;
+        const bool edges = r.local ? outerLeft == panelLeft + 8 && copyRight == panelRight
+                                   : copyLeft == panelLeft + 8 && outerRight == panelRight - 8;
+        if (!inside || !apart || !edges || r.outer->width() <= 0 || r.copy->width() <= 0)
+            faults << where;
+    }
+    return faults.join(QStringLiteral("; "));
 }
 
 }  // namespace corvane::client::testing

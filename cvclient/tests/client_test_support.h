@@ -89,4 +89,8 @@ inline platform::RegistryValue Dword(uint32_t v) {
 // Shows the main window without its splash and waits until it is on the screen.
 bool ShowMain(ClientForms& forms);
 
+// Empty when each bottom button lies under its own panel, inside its edges, without overlap:
+// "Обновить лист" at the outer side, "Копировать" by the splitter. Else what is wrong.
+QString BottomButtonsMisplaced(const TForm1& m);
+
 }  // namespace corvane::client::testing

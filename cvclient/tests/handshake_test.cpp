@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "cvclient/forms/bit_button.h"
+#include "cvclient/forms/pie_shape.h"
+#include "cvclient/forms/window_helpers.h"
 #include "cvclient/link/tests/pty_line.h"
 #include "cvclient/tests/client_test_support.h"
 
@@ -67,6 +69,8 @@ class HandshakeTest : public QObject {
   private slots:
     void cancelWhileWaitingForTheVersion_data();
     void cancelWhileWaitingForTheVersion();
+    void hintWhileTheLineIsSilent_data();
+    void hintWhileTheLineIsSilent();
 };
 
 void HandshakeTest::cancelWhileWaitingForTheVersion_data() {
@@ -121,10 +125,82 @@ void HandshakeTest::cancelWhileWaitingForTheVersion() {
     QVERIFY(!m.GroupBox2->isEnabled());
     QVERIFY(!m.ComTim->isActive());
     QVERIFY(!m.HS->Timer1->isActive());
-    QCOMPARE(m.StatusText(), QStringLiteral("Ожидаем соединения с сервером..."));
+    // Nothing waits any more, and the status bar no longer says so.
+    QCOMPARE(m.StatusText(), QStringLiteral("Связь с сервером не установлена"));
+    // The server answered: no hint about a silent line came up meanwhile.
+    QVERIFY(!m.HS->HintTimer->isActive());
+    QVERIFY(!m.HS->LabelHint->isVisible());
     // The main window's buttons act again: "Открыть порт" closes the open port.
     m.BitBtn1->click();
     QVERIFY(!m.PortOpen());
+}
+
+void HandshakeTest::hintWhileTheLineIsSilent_data() {
+    QTest::addColumn<bool>("ntFamily");
+    QTest::newRow("timer-driven") << true;
+    QTest::newRow("blocking") << false;
+}
+
+// Nobody answers on the line: after the wait the hint line appears under the pie, the window
+// keeps waiting, and "Отмена" ends it.
+void HandshakeTest::hintWhileTheLineIsSilent() {
+    QFETCH(bool, ntFamily);
+    TestEnvironment env(ntFamily);
+    PtyLine line(1);
+    const auto forms = CreateForms();
+    TForm1& m = *forms->Form1;
+    QVERIFY(ShowMain(*forms));
+    THS& hs = *m.HS;
+    hs.HintDelayMs = 1000;
+    const int plainHeight = hs.height();
+
+    struct Seen {
+        bool first = true;
+        bool hiddenAtFirst = false;
+        QString hint;
+        QString label;
+        QString status;
+        bool running = false;
+        bool hintInside = false;
+        bool backdropCovers = false;
+    } seen;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, &user, [&] {
+        if (!hs.Running()) return;
+        if (seen.first) {
+            seen.first = false;
+            seen.hiddenAtFirst = !hs.LabelHint->isVisible();
+            return;
+        }
+        if (!hs.LabelHint->isVisible()) return;
+        user.stop();
+        seen.hint = hs.LabelHint->text();
+        seen.label = hs.Label1->text();
+        seen.status = m.StatusText();
+        seen.running = hs.Running();
+        seen.hintInside = hs.rect().contains(hs.LabelHint->geometry()) &&
+                          hs.LabelHint->geometry().top() >= hs.Pie1->geometry().bottom();
+        seen.backdropCovers = !hs.Backdrop || hs.Backdrop->geometry() == hs.rect();
+        hs.BitBtn1->click();
+    });
+    user.start();
+    m.BitBtn2->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!hs.Running(), 30000);
+    QVERIFY(seen.hiddenAtFirst);
+    QCOMPARE(seen.hint, QStringLiteral("Нет ответа: порт COM1, 115200 бод. Проверьте кабель и "
+                                       "запущен ли сервер."));
+    QVERIFY(seen.running);
+    QCOMPARE(seen.label, QStringLiteral("Ожидаем соединения с сервером..."));
+    QCOMPARE(seen.status, QStringLiteral("Ожидаем соединения с сервером..."));
+    QVERIFY(seen.hintInside);
+    QVERIFY(seen.backdropCovers);
+    // Cancelled: the status bar no longer says it waits; the next showing starts without hint.
+    QCOMPARE(m.StatusText(), QStringLiteral("Связь с сервером не установлена"));
+    QVERIFY(!m.Connected);
+    QVERIFY(m.PortOpen());
+    QVERIFY(!hs.HintTimer->isActive());
+    QCOMPARE(hs.height(), plainHeight);
 }
 
 QTEST_MAIN(HandshakeTest)

@@ -5,17 +5,22 @@
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QWindow>
 
 #include "cvclient/forms/bit_button.h"
+#include "cvclient/forms/file_system_controls.h"
 #include "cvclient/forms/window_helpers.h"
 #include "cvclient/link/tests/pty_line.h"
 #include "cvclient/tests/client_test_support.h"
@@ -57,6 +62,11 @@ class MainWindowTest : public QObject {
   private slots:
     void startUpState();
     void buttonsStretchWithTheWindow();
+    void splitterMovesThePanelsAndTheButtons();
+    void standardButtonsInRussian_data();
+    void standardButtonsInRussian();
+    void progressElidesLongPaths_data();
+    void progressElidesLongPaths();
     void openPortButtonTwice();
     void openPortWithoutPort();
     void connectWithoutPort();
@@ -195,18 +205,151 @@ void MainWindowTest::buttonsStretchWithTheWindow() {
     QCOMPARE(m.GroupBox5->y(), m.StatusBar1->y() - m.GroupBox5->height() - 3);
     const int panelHeight = m.GroupBox6->height();
     const int panelWidth = m.GroupBox6->width();
+    const int localWidth = m.GroupBox1->width();
+    const int remoteWidth = m.GroupBox2->width();
+    QString misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
 
     m.SetOuterGeometry(m.Left(), m.Top(), m.Width() + 100, m.Height() + 120);
     QTRY_COMPARE(m.GroupBox5->y(), m.StatusBar1->y() - m.GroupBox5->height() - 3);
     QCOMPARE(m.GroupBox6->height(), panelHeight + 120);
     QCOMPARE(m.GroupBox6->width(), panelWidth + 100);
     QCOMPARE(m.GroupBox6->y() + m.GroupBox6->height(), m.GroupBox5->y());
-    // The buttons keep their heights; the remote panel keeps its width at the right edge.
+    // The buttons keep their heights; both panels share the new width, the remote one up to
+    // the right edge, and the bottom buttons stay under their panels.
     QCOMPARE(m.BitBtn1->height(), m.GroupBox4->height() - 5);
     QCOMPARE(m.BitBtn3->height(), m.GroupBox5->height() - 5);
-    QCOMPARE(m.GroupBox2->x() + m.GroupBox2->width(), m.GroupBox6->width());
-    QCOMPARE(m.BitBtn3->x() + m.BitBtn3->width(), m.GroupBox5->width() - 8);
+    QCOMPARE(m.GroupBox2->mapTo(m.GroupBox6, QPoint(m.GroupBox2->width(), 0)).x(),
+             m.GroupBox6->width());
+    QCOMPARE(m.GroupBox1->width() + m.GroupBox2->width(), localWidth + remoteWidth + 100);
+    QVERIFY(m.GroupBox1->width() >= localWidth + 40);
+    QVERIFY(m.GroupBox2->width() >= remoteWidth + 40);
+    misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     QCOMPARE(m.SFL->y() + m.SFL->height(), m.GroupBox2->height() - 8);
+    QCOMPARE(m.SFL->x() + m.SFL->width(), m.GroupBox2->width() - 8);
+    QCOMPARE(m.FileListBox1->x() + m.FileListBox1->width(), m.GroupBox1->width() - 8);
+
+    // Down to the smallest window both panels stay in it, the buttons under them.
+    m.SetOuterGeometry(m.Left(), m.Top(), 320, 240);
+    QTRY_COMPARE(m.width(), m.minimumWidth());
+    QVERIFY(m.GroupBox2->mapTo(m.GroupBox6, QPoint(m.GroupBox2->width(), 0)).x() <=
+            m.GroupBox6->width());
+    misplaced = BottomButtonsMisplaced(m);
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+}
+
+void MainWindowTest::splitterMovesThePanelsAndTheButtons() {
+    TestEnvironment env;
+    int localWidth = 0;
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        const int localBefore = m.GroupBox1->width();
+        const int remoteBefore = m.GroupBox2->width();
+        // The user drags the handle 120 pixels to the right (it moves along with the mouse).
+        QSplitterHandle* handle = m.PanelSplitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QTest::mouseMove(handle, grip + QPoint(120, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip);
+        QTRY_COMPARE(m.GroupBox1->width(), localBefore + 120);
+        QCOMPARE(m.GroupBox2->width(), remoteBefore - 120);
+        const QString misplaced = BottomButtonsMisplaced(m);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        localWidth = m.GroupBox1->width();
+        m.close();
+    }
+    // Stored with the geometry, the split comes back at the next start.
+    QVERIFY(env.Stored("ClientLocalPanelWidth").has_value());
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        QCOMPARE(m.GroupBox1->width(), localWidth);
+        const QString misplaced = BottomButtonsMisplaced(m);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        m.close();
+    }
+    // A width out of range (a file edited by hand) still leaves both panels usable.
+    for (const uint32_t stored : {uint32_t(0x7FFFFFFF), uint32_t(0xFFFFFFFF), uint32_t(0)}) {
+        env.Store("ClientLocalPanelWidth", Dword(stored));
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        QVERIFY(m.GroupBox1->width() >= m.GroupBox1->minimumWidth());
+        QVERIFY(m.GroupBox2->width() >= m.GroupBox2->minimumWidth());
+        m.close();
+    }
+}
+
+void MainWindowTest::standardButtonsInRussian_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QStringList>("captions");
+    // Without the file first: a translator once installed stays for the rest of the process.
+    QTest::newRow("translation missing") << false << QStringList{"Cancel", "&Yes", "&No"};
+    QTest::newRow("translation installed") << true << QStringList{"Отмена", "&Да", "&Нет"};
+}
+
+void MainWindowTest::standardButtonsInRussian() {
+    QFETCH(bool, installed);
+    QFETCH(QStringList, captions);
+    const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    QVERIFY2(!installed || QFile::exists(qtDir + QStringLiteral("/qtbase_ru.qm")),
+             "qtbase_ru.qm is missing: install qt6-translations-l10n");
+    QTemporaryDir empty;
+    QCOMPARE(LoadStandardTranslations(installed ? qtDir : empty.path()), installed);
+    QMessageBox box(QMessageBox::Question, QString(), QStringLiteral("Удалить?"),
+                    QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(
+        (QStringList{box.button(QMessageBox::Cancel)->text(), box.button(QMessageBox::Yes)->text(),
+                     box.button(QMessageBox::No)->text()}),
+        captions);
+    for (QTranslator* t : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+}
+
+void MainWindowTest::progressElidesLongPaths_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("nameWhole");
+    QTest::newRow("short") << QStringLiteral("/home/user/План.txt") << true;
+    QTest::newRow("long directories")
+        << QStringLiteral(
+               "/home/user/Документы/Отчеты по объектам/2026/Четвертый квартал/"
+               "Сводные таблицы и приложения к ним/Квартальный отчет.txt")
+        << true;
+    QTest::newRow("long name") << QStringLiteral("/home/user/") + QString(120, QChar(0x416))
+                               << false;
+}
+
+void MainWindowTest::progressElidesLongPaths() {
+    QFETCH(QString, path);
+    QFETCH(bool, nameWhole);
+    TestEnvironment env;
+    const auto forms = CreateForms();
+    QVERIFY(ShowMain(*forms));
+    TFsf& fsf = *forms->Fsf;
+    fsf.FileName = path;
+    fsf.BlocksTotal = 3;
+    fsf.BeginFile();
+    const QString shown = fsf.Label1->text();
+    const QString prefix = QStringLiteral("Копирую: ");
+    const QFontMetrics metrics(fsf.Label1->font());
+    QVERIFY2(metrics.horizontalAdvance(shown) <= fsf.Label1->width(), qPrintable(shown));
+    QCOMPARE(fsf.Label1->toolTip(), path);
+    QVERIFY2(shown.startsWith(prefix + QStringLiteral("/home/")), qPrintable(shown));
+    if (metrics.horizontalAdvance(prefix + path) <= fsf.Label1->width()) {
+        QCOMPARE(shown, prefix + path);
+    } else {
+        // Only the middle gives way; the file's own name stays whole when it fits by itself.
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY2(shown.endsWith(path.right(6)), qPrintable(shown));
+    }
+    QCOMPARE(shown.endsWith(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)), nameWhole);
+    fsf.Finish();
 }
 
 void MainWindowTest::openPortButtonTwice() {
@@ -249,8 +392,12 @@ void MainWindowTest::connectWithoutPort() {
     QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Ошибка при открытии порта")));
     QVERIFY(!m.PortOpen());
     QVERIFY(m.HS->Running());
+    // Nothing waits for a server, so no hint about one is due.
+    QVERIFY(!m.HS->HintTimer->isActive());
     m.HS->BitBtn1->click();
     QVERIFY(!m.HS->isVisible());
+    // The port's error stays in view after "Отмена".
+    QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Ошибка при открытии порта")));
     QVERIFY(!m.HS->Running());
     QVERIFY(!m.Connected);
     QVERIFY(!m.GroupBox1->isEnabled());

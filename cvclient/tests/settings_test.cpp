@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cvclient/demo/seed_settings.h"
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
 #include "cvclient/link/tests/pty_line.h"
@@ -80,6 +81,9 @@ class SettingsTest : public QObject {
     void resetThatCannotWriteSaysSo();
     void keyFieldsLeaveTheirCaptionsWhole();
     void typingAPortName();
+    void seedValueArguments_data();
+    void seedValueArguments();
+    void seededFlashToolBeforeTheFirstStart();
 };
 
 void SettingsTest::firstStartCreatesTheKey() {
@@ -247,6 +251,8 @@ void SettingsTest::resetRemovesSevenValues() {
     env.Store("PortAutoOpen", Dword(1));
     env.Store("DisableLogo", Dword(1));
     for (const std::string& name : kResetValues) QVERIFY2(env.Stored(name), name.c_str());
+    // The panel split is part of the window's place as well.
+    QVERIFY(env.Stored("ClientLocalPanelWidth"));
 
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
@@ -257,6 +263,7 @@ void SettingsTest::resetRemovesSevenValues() {
     QVERIFY(!m.isVisible());
     // The exit sequence ran without writing the work directory and the geometry back.
     for (const std::string& name : kResetValues) QVERIFY2(!env.Stored(name), name.c_str());
+    QVERIFY(!env.Stored("ClientLocalPanelWidth"));
     QVERIFY(env.Stored("HowManySystemStarts") == RegistryValue::Dword(1));
     for (const char* kept :
          {"Comport", "ShowHints", "PortBaud", "Timeout", "DisableLogo", "ClientVersion"})
@@ -518,6 +525,10 @@ void SettingsTest::unwritableRegistry() {
     QCOMPARE(env.Dialogs.Messages.size(), 2);
     QCOMPARE(env.Dialogs.Messages.last(), QStringLiteral("Ошибка сохранения настроек!"));
     QVERIFY(!m.Ps->SaveStartCount());
+    // Seeding a prepared board's settings says so too, rather than pass for done.
+    std::string error;
+    QVERIFY(!SeedSettings({{"ServerFlashDiskUtilProtect", "PROTECT"}}, error));
+    QVERIFY(!error.empty());
 }
 
 void SettingsTest::damagedFileIsToldOnce() {
@@ -611,6 +622,72 @@ void SettingsTest::typingAPortName() {
     m.Ps->cbPort->lineEdit()->clear();
     QTest::keyClicks(m.Ps->cbPort->lineEdit(), QStringLiteral("COMy"));
     QCOMPARE(env.Dialogs.Errors, QStringList({QStringLiteral("'y' - неверное целое число")}));
+}
+
+void SettingsTest::seedValueArguments_data() {
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("path") << "ServerFlashDiskUtil=A:\\FDTOOL\\fdtool.exe" << true
+                          << "ServerFlashDiskUtil"
+                          << "A:\\FDTOOL\\fdtool.exe";
+    QTest::newRow("empty text") << "ServerFlashDisk2=" << true << "ServerFlashDisk2"
+                                << "";
+    QTest::newRow("'=' in the text") << "Key=a=b" << true << "Key"
+                                     << "a=b";
+    QTest::newRow("no '='") << "ServerFlashDiskUtil" << false << ""
+                            << "";
+    QTest::newRow("no name") << "=PROTECT" << false << ""
+                             << "";
+}
+
+void SettingsTest::seedValueArguments() {
+    QFETCH(QString, argument);
+    QFETCH(bool, valid);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const auto v = ParseSeedValue(argument.toStdString());
+    QCOMPARE(v.has_value(), valid);
+    if (!v) return;
+    QCOMPARE(QString::fromStdString(v->name), name);
+    QCOMPARE(QString::fromStdString(v->text), text);
+}
+
+// make run's demo board: its flash tool is in the settings before the client first starts,
+// and what the user sets later is never written over.
+void SettingsTest::seededFlashToolBeforeTheFirstStart() {
+    TestEnvironment env;
+    const std::vector<SeedValue> demo = {{"ServerFlashDiskUtil", "A:\\FDTOOL\\fdtool.exe"},
+                                         {"ServerFlashDiskUtilProtect", "PROTECT"},
+                                         {"ServerFlashDiskUtilUnProtect", "UNPROTECT"}};
+    std::string error;
+    QVERIFY(SeedSettings(demo, error));
+    QVERIFY(SeedSettings(demo, error));
+    QCOMPARE(env.StoredNames(),
+             (std::vector<std::string>{"ServerFlashDiskUtil", "ServerFlashDiskUtilProtect",
+                                       "ServerFlashDiskUtilUnProtect"}));
+    {
+        const auto forms = CreateForms();
+        TForm1& m = *forms->Form1;
+        QVERIFY(ShowMain(*forms));
+        QCOMPARE(m.Ps->eUtil->text(), QStringLiteral("A:\\FDTOOL\\fdtool.exe"));
+        QCOMPARE(m.Ps->eProtect->text(), QStringLiteral("PROTECT"));
+        QCOMPARE(m.Ps->eUnprotect->text(), QStringLiteral("UNPROTECT"));
+        QCOMPARE(m.Ps->cbPort->currentText(), QStringLiteral("COM1"));
+        // The user's own tool, and protection keys cleared on purpose, saved with OK.
+        m.N3->trigger();
+        m.Ps->eUtil->setText(QStringLiteral("C:\\TOOLS\\FD.EXE"));
+        m.Ps->eProtect->clear();
+        m.Ps->bOK->click();
+        m.close();
+    }
+    QVERIFY(SeedSettings(demo, error));
+    QVERIFY(env.Stored("ServerFlashDiskUtil") == RegistryValue::Text("C:\\TOOLS\\FD.EXE"));
+    QVERIFY(env.Stored("ServerFlashDiskUtilProtect") == RegistryValue::Text(""));
+    QVERIFY(env.Stored("ServerFlashDiskUtilUnProtect") == RegistryValue::Text("UNPROTECT"));
+    // The rest of the user's settings stay as the client wrote them.
+    QVERIFY(env.Stored("Comport") == RegistryValue::Text("COM1"));
 }
 
 QTEST_MAIN(SettingsTest)

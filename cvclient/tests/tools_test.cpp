@@ -14,9 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -214,7 +217,51 @@ struct PanelSeen {
     QRect noGeometry;
     int panelsAfterSecondCommand = 0;
     bool rescued = false;
+    // Captions that do not fit their place, and the lowest contrast of a caption.
+    QStringList cut;
+    double contrast = 0;
 };
+
+// Contrast ratio of two colours, as the accessibility guidelines count it (1 to 21).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Each caption of the panel fits its place whole, rows above the name's label; the lowest
+// contrast of a caption to what lies under it goes to seen.contrast.
+void ReadCaptions(QListWidget& box, PanelSeen& seen) {
+    const QFontMetrics metrics(box.font());
+    const int indicator = box.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box);
+    const QRect rows = QRect(box.viewport()->mapTo(&box, QPoint(0, 0)), box.viewport()->size());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("AttrNameLabel"));
+    seen.contrast = Contrast(label->palette().color(QPalette::WindowText),
+                             box.viewport()->palette().color(QPalette::Base));
+    for (int i = 0; i < box.count(); ++i) {
+        const QListWidgetItem* item = box.item(i);
+        const QRect r = box.visualItemRect(item).translated(rows.topLeft());
+        if (r.width() < indicator + metrics.horizontalAdvance(item->text()) ||
+            r.height() < metrics.height() || !rows.contains(r) ||
+            r.bottom() >= label->geometry().top())
+            seen.cut << item->text();
+        seen.contrast = std::min(seen.contrast,
+                                 Contrast(item->foreground().color(), item->background().color()));
+    }
+    for (QWidget* w : box.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w == box.viewport() || !w->isVisibleTo(&box) || w->objectName().isEmpty()) continue;
+        const QSize need = w->sizeHint();
+        if (need.width() > w->width() || need.height() > w->height() ||
+            !box.rect().contains(w->geometry()))
+            seen.cut << w->objectName();
+    }
+}
 
 // Runs "Атрибуты" and, while its panel waits, reads it and lets act() answer it. The panel is
 // always ended, by "Нет" when act() left it open.
@@ -246,6 +293,7 @@ PanelSeen RunAttributes(TForm1& m, const std::function<void(QListWidget&)>& act)
         seen.setGeometry = set->geometry();
         seen.noCaption = no->text();
         seen.noGeometry = no->geometry();
+        ReadCaptions(*box, seen);
         // One panel at a time: a second "Атрибуты" meanwhile starts nothing.
         m.N10->trigger();
         seen.panelsAfterSecondCommand =
@@ -285,24 +333,36 @@ void ToolsTest::attributes() {
     });
     QVERIFY(seen.shown);
     QCOMPARE(seen.parent, m.ClientArea);
+    // Bottom-right corner 3 pixels inside the file list's, counted from GroupBox2's position;
+    // at least the default size, more where a caption needs it.
     const QRect list = m.SFL->geometry();
-    QCOMPARE(seen.geometry, QRect(m.GroupBox2->x() + list.x() + list.width() - 121 - 3,
-                                  m.GroupBox2->y() + list.y() + list.height() - 118 - 3, 121, 118));
+    QCOMPARE(seen.geometry.x() + seen.geometry.width(),
+             m.GroupBox2->x() + list.x() + list.width() - 3);
+    QCOMPARE(seen.geometry.y() + seen.geometry.height(),
+             m.GroupBox2->y() + list.y() + list.height() - 3);
+    QVERIFY(seen.geometry.width() >= 121 && seen.geometry.height() >= 118);
     QCOMPARE(seen.colour, QColor(0x80, 0x80, 0x80));
     QCOMPARE(seen.fieldColour, m.Edit3->palette().color(QPalette::Base));
     QCOMPARE(seen.captions,
              (QStringList{QStringLiteral("Только для чтения"), QStringLiteral("Скрытый"),
                           QStringLiteral("Системный"), QStringLiteral("Архив")}));
     QCOMPARE(seen.ticks, (QList<bool>{false, false, false, true}));
-    QCOMPARE(seen.fieldGeometry, QRect(0, 70, 121, 21));
+    // Whole captions, readable: nothing cut, contrast of at least 4.5 to 1.
+    QVERIFY2(seen.cut.isEmpty(), qPrintable(seen.cut.join(QStringLiteral(", "))));
+    QVERIFY2(seen.contrast >= 4.5, qPrintable(QString::number(seen.contrast)));
+    QCOMPARE(seen.fieldGeometry.width(), seen.geometry.width());
     QCOMPARE(seen.name, QStringLiteral("F.TXT"));
     QCOMPARE(seen.nameHint, QStringLiteral("F.TXT"));
     QCOMPARE(seen.label, QStringLiteral("Имя файла"));
     QVERIFY(seen.labelGeometry.bottom() < seen.fieldGeometry.top());
     QCOMPARE(seen.setCaption, QStringLiteral("Установить"));
-    QCOMPARE(seen.setGeometry, QRect(0, 90, 75, 25));
     QCOMPARE(seen.noCaption, QStringLiteral("Нет"));
-    QCOMPARE(seen.noGeometry, QRect(75, 90, 40, 25));
+    // The buttons side by side under the field, "Установить" first.
+    QVERIFY(seen.setGeometry.top() > seen.fieldGeometry.bottom());
+    QCOMPARE(seen.noGeometry.top(), seen.setGeometry.top());
+    QCOMPARE(seen.setGeometry.x(), 0);
+    QCOMPARE(seen.noGeometry.x(), seen.setGeometry.width());
+    QVERIFY(seen.setGeometry.width() >= 75 && seen.noGeometry.width() >= 40);
     QCOMPARE(seen.panelsAfterSecondCommand, 1);
     QVERIFY(!seen.rescued);
     QVERIFY(m.ClientArea->findChildren<QListWidget*>(QStringLiteral("AttrList")).isEmpty());
