@@ -34,6 +34,10 @@ bool CheckCommand(CommandSpec& c, std::string& error) {
         }
         c.args = rest;
     }
+    if (info->form == ArgForm::RecursiveOption && !c.args.empty() && c.args[0] == "-r") {
+        c.recursive = true;
+        c.args.erase(c.args.begin());
+    }
     if (c.args.size() < info->minArgs || c.args.size() > info->maxArgs) {
         error = "wrong number of arguments for " + c.name;
         return false;
@@ -162,7 +166,9 @@ const char* UsageText() {
         CommandList() +
         "\n"
         "The commands stop at the first one that fails (exit status 1) unless --keep-going is\n"
-        "given; 0 when every command did its job, 2 for a usage error.\n";
+        "given; 0 when every command did its job, 2 for a usage error. A put -r or get -r\n"
+        "needs a drive (and cd) before it in the same call; it copies everything it can\n"
+        "and fails when any file failed or was skipped.\n";
     return text.c_str();
 }
 

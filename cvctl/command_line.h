@@ -10,7 +10,8 @@ namespace corvane::cvctl {
 struct CommandSpec {
     std::string name;
     std::vector<std::string> args;
-    bool direct = false;  // update-server --direct
+    bool direct = false;     // update-server --direct
+    bool recursive = false;  // put -r, get -r
 };
 
 struct Invocation {

@@ -16,6 +16,7 @@
 #include "cvclient/remote/local_path.h"
 #include "cvclient/remote/run_trace.h"
 #include "cvclient/remote/server_update.h"
+#include "cvclient/remote/tree_copy.h"
 #include "cvclient/remote/upload.h"
 #include "cvctl/trace_relay.h"
 #include "protocol/command_catalogue.h"
@@ -93,8 +94,47 @@ Verdict Ls(remote::Session& s, TerminalUi&, const CommandSpec&) {
     return Verdict::Reports;
 }
 
+// A tree copy walks directories relative to the server's place, which a session learns from
+// drive and cd.
+bool PlaceGiven(const remote::Session& s, const char* command) {
+    if (!s.SerRootPath.empty()) return true;
+    Fail(std::string(command) + ": give drive (and cd) first: the server's directory is not known");
+    return false;
+}
+
+// A tree copy: what it did on standard error; failed when anything did not arrive.
+Verdict TreeCopied(remote::Session& s, int result) {
+    if (result == remote::kRefusedBusy || result == rc::kBadParameters) return Verdict::Failed;
+    std::fprintf(stderr, "%s\n", remote::OutcomeText(s.LastTransfer).c_str());
+    return result == 0 ? Verdict::Done : Verdict::Failed;
+}
+
+// A local directory argument without the slashes at its end.
+std::string WithoutEndSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+Verdict GetTree(remote::Session& s, const Args& a) {
+    if (!PlaceGiven(s, "get -r")) return Verdict::Failed;
+    const std::string remote = RemoteDirPath(a[0]);
+    if (remote.empty()) return Fail("get -r: give a directory below the current one");
+    const std::string dir = remote.substr(0, remote.size() - 1);
+    const std::string local =
+        a.size() > 1 ? WithoutEndSlashes(a[1]) : "./" + remote::LocalFileName(dir);
+    return TreeCopied(s, remote::GetTree(s, dir, local));
+}
+
+Verdict PutTree(remote::Session& s, const Args& a) {
+    if (!PlaceGiven(s, "put -r")) return Verdict::Failed;
+    const std::string local = WithoutEndSlashes(a[0]);
+    const std::string name = a.size() > 1 ? a[1] : remote::LocalFileName(local);
+    return TreeCopied(s, remote::PutTree(s, local, name));
+}
+
 Verdict Get(remote::Session& s, TerminalUi&, const CommandSpec& c) {
     const Args& a = c.args;
+    if (c.recursive) return GetTree(s, a);
     std::string local;
     if (a.size() > 1) {
         local = a[1];
@@ -110,6 +150,7 @@ Verdict Get(remote::Session& s, TerminalUi&, const CommandSpec& c) {
 
 Verdict Put(remote::Session& s, TerminalUi&, const CommandSpec& c) {
     const Args& a = c.args;
+    if (c.recursive) return PutTree(s, a);
     s.ui.SetMultiFile(false);
     if (remote::SendFileToSer(s, a[0], a.size() > 1 ? a[1] : remote::LocalFileName(a[0])) != 0)
         return Verdict::Failed;
@@ -218,8 +259,13 @@ const std::vector<CommandInfo>& Commands() {
         {"cd", "PATH", "change directory (relative to the drive root; cd \\ is the root)", 1, 1,
          F::Plain, Cd},
         {"ls", "", "directories (NAME\\) then files (NAME<TAB>SIZE)", 0, 0, F::Plain, Ls},
-        {"get", "REMOTE [LOCAL]", "download", 1, 2, F::Plain, Get},
-        {"put", "LOCAL [REMOTE]", "upload", 1, 2, F::Plain, Put},
+        {"get", "[-r] REMOTE [LOCAL]",
+         "download; -r: a directory below the current one, whole,\nas LOCAL (default: its name "
+         "here)",
+         1, 2, F::RecursiveOption, Get},
+        {"put", "[-r] LOCAL [REMOTE]",
+         "upload; -r: a local directory, whole, into the current\ndirectory (as REMOTE)", 1, 2,
+         F::RecursiveOption, Put},
         {"rm", "NAME", "delete a file", 1, 1, F::Plain, OneName<remote::SerDeleteFile>},
         {"rmdir", "NAME", "delete a directory", 1, 1, F::Plain, OneName<remote::SerDeleteDir>},
         {"mkdir", "NAME", "make a directory", 1, 1, F::Plain, OneName<remote::SerCreate>},

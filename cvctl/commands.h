@@ -19,9 +19,10 @@ enum class Verdict { Done, Failed, Reports };
 // What the command line does with a command's words before the arity check.
 enum class ArgForm {
     Plain,
-    JoinRest,       // one argument: the words joined with single spaces
-    AttribChanges,  // a name, then changes such as +R or -H
-    DirectOption,   // "--direct" anywhere among the words sets CommandSpec::direct
+    JoinRest,         // one argument: the words joined with single spaces
+    AttribChanges,    // a name, then changes such as +R or -H
+    DirectOption,     // "--direct" anywhere among the words sets CommandSpec::direct
+    RecursiveOption,  // "-r" as the first word sets CommandSpec::recursive
 };
 
 // One command of cvctl: the parser, the handler and the --help text all read this.

@@ -67,7 +67,7 @@ void TerminalUi::EndBar() {
 }
 
 void TerminalUi::ProcessEvents() {
-    if (Interrupted() && session_) session_->CancelTransfer = true;
+    if (Interrupted() && session_) session_->CancelTransfer = session_->StopBatch = true;
 }
 
 bool TerminalUi::ShowAttrDialog(std::string& name, remote::AttrTicks& ticks) {

@@ -24,26 +24,6 @@ struct Record {
     uint32_t size;
 };
 
-// A name that a DOS client, asking for it, gets as itself: no path separator, drive colon or
-// wildcard, no control character, and no leading dot (hidden names, the server's own
-// temporaries, and "..\\X", which a client would resolve one directory up).
-bool Addressable(const std::string& name) {
-    if (name.empty() || name[0] == '.') return false;
-    for (const unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '\\' || c == ':' || c == '/' || c == '*' || c == '?')
-            return false;
-    return true;
-}
-
-// The name as the wire carries it, or nothing when it cannot travel unchanged.
-bool WireName(const std::string& name, std::string& out) {
-    if (!Addressable(name)) return false;
-    out = Win2Dos(name);
-    return Dos2Win(out) == name &&
-           out.find_first_of({kListingFieldEnd, kListingRecordEnd}) == std::string::npos &&
-           out.size() <= 254;
-}
-
 }  // namespace
 
 Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
@@ -71,7 +51,7 @@ Answer ListCurrentDirectory(const DriveTable& drives, int kind) {
         }
         if (!(wantDirs ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) continue;
         std::string wire;
-        if (!WireName(name, wire)) continue;
+        if (!ListableName(name, wire)) continue;
         if (records.size() == size_t(kMaxListingRecords)) {
             tooMany = true;
             break;

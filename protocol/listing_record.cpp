@@ -1,8 +1,20 @@
 #include "protocol/listing_record.h"
 
+#include "protocol/code_pages.h"
 #include "protocol/hex_field.h"
 
 namespace corvane {
+
+bool ListableName(const std::string& name, std::string& wire) {
+    if (name.empty() || name[0] == '.') return false;
+    for (const unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '\\' || c == ':' || c == '/' || c == '*' || c == '?')
+            return false;
+    wire = Win2Dos(name);
+    return Dos2Win(wire) == name &&
+           wire.find_first_of({kListingFieldEnd, kListingRecordEnd}) == std::string::npos &&
+           wire.size() <= 254;
+}
 
 std::string ListingRecord(std::string_view name, uint32_t size) {
     std::string record(name);

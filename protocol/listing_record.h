@@ -16,6 +16,12 @@ inline constexpr int kMaxListingRecords = 255;
 inline constexpr char kListingFieldEnd = ',';
 inline constexpr char kListingRecordEnd = ';';
 
+// A name that a DOS client, asking for it, gets as itself, and its code page 866 form: no path
+// separator, drive colon or wildcard, no control character, no leading dot (hidden names, the
+// server's temporaries, and "..\\X", which a client would resolve one directory up), nothing
+// that code page 866 cannot carry unchanged, no "," or ";" and at most 254 bytes.
+bool ListableName(const std::string& name, std::string& wire);
+
 // One record as the server writes it.
 std::string ListingRecord(std::string_view name, uint32_t size);
 

@@ -52,6 +52,7 @@ bool DirectoryListBox::SetDirectory(const QString& directory) {
         add(parts[i], path, i + 1);
     }
     setCurrentRow(count() - 1);
+    firstSubdirectory_ = count();
     const QDir dir(directory_);
     for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                                             QDir::Name | QDir::IgnoreCase))
@@ -61,6 +62,13 @@ bool DirectoryListBox::SetDirectory(const QString& directory) {
         label_->setText(
             label_->fontMetrics().elidedText(directory_, Qt::ElideMiddle, label_->width()));
     return true;
+}
+
+QStringList DirectoryListBox::SelectedSubdirectories() const {
+    QStringList out;
+    for (int i = firstSubdirectory_; i < count(); ++i)
+        if (item(i)->isSelected()) out << item(i)->data(kPathRole).toString();
+    return out;
 }
 
 void DirectoryListBox::OpenItem(QListWidgetItem* item) {

@@ -36,11 +36,15 @@ class DirectoryListBox : public QListWidget {
     // Shows the path from the root down to directory, then directory's subdirectories; false
     // (nothing changed) when it is not a directory.
     bool SetDirectory(const QString& directory);
+    // The selected subdirectories of the current directory (not the lines of its path), in
+    // full.
+    QStringList SelectedSubdirectories() const;
 
   private:
     void OpenItem(QListWidgetItem* item);
 
     QString directory_;
+    int firstSubdirectory_ = 0;
     FileListBox* files_ = nullptr;
     QLabel* label_ = nullptr;
 };

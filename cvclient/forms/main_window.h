@@ -154,6 +154,8 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void BitBtn5Click();
     void bbCopyClick();
     void bbCopyFromClick();
+    // The status bar names how the batch that returned result went.
+    void ShowTransferOutcome(int result);
 
     // RemoteUi over the widgets (main_window_remote.cpp, main_window_transfers.cpp).
     remote::MessageAnswer ShowMessage(const std::string& text, const std::string& caption,

@@ -189,6 +189,8 @@ void TForm1::CreateLocalPanel() {
     Edit1 = Named(new QLineEdit(GroupBox1), "Edit1");
     PlaceAnchored(Edit1, {164, 44, 204, 22}, akLeft | akTop | akRight);
     DirectoryListBox1 = Named(new DirectoryListBox(GroupBox1), "DirectoryListBox1");
+    // Subdirectories chosen here travel with the files, whole.
+    DirectoryListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PlaceAnchored(DirectoryListBox1, {8, 44, 150, 271}, akLeft | akTop | akBottom);
     Label1 = Named(new QLabel(GroupBox1), "Label1");
     PlaceAnchored(Label1, {8, 320, 150, 17}, akLeft | akBottom);
@@ -217,6 +219,7 @@ void TForm1::CreateRemotePanel() {
     SDL->setHeaderHidden(true);
     SDL->setToolTip(QStringLiteral("Дерево директорий"));
     SDL->setEditTriggers(QAbstractItemView::SelectedClicked);
+    SDL->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PlaceAnchored(SDL, {8, 44, 150, 271}, akLeft | akTop | akBottom);
     LSDLPath = Named(new QLabel(GroupBox2), "LSDLPath");
     PlaceAnchored(LSDLPath, {8, 320, 150, 17}, akLeft | akBottom);

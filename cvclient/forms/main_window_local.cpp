@@ -60,7 +60,9 @@ std::string TForm1::LocalDirectory() const {
 }
 
 void TForm1::RefreshLocalFiles() {
-    FileListBox1->SetDirectory(FileListBox1->Directory());
+    // Directories that a download made show in the directory list as well.
+    const QString dir = FileListBox1->Directory();
+    if (!DirectoryListBox1->SetDirectory(dir)) FileListBox1->SetDirectory(dir);
 }
 
 }  // namespace corvane::client

@@ -100,32 +100,8 @@ int FinishTarget(Session& s, DownloadTarget& target, bool complete, bool written
 }  // namespace
 
 bool IsSafeLocalName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
-}
-
-int CopyFromSer(Session& s) {
-    Session::Guard guard(s);
-    if (!guard) return kRefusedBusy;
-    if (!PlaceKnown(s)) return 1;
-    const int32_t n = s.SerSelCount;
-    if (n == 0) return 1;
-    s.ui.SetMultiFile(n != 1);
-    s.ui.SetBatchGauge(0, n);
-    const std::string dir = s.ui.LocalDirectory();
-    for (int32_t i = 0; i < n; ++i) {
-        const std::string& name = s.SerSelNames[size_t(i)];
-        s.ui.SetBatchLabel(BatchLabel(i, n));
-        // A name from the server never reaches outside the download directory.
-        if (IsSafeLocalName(name))
-            GetFileFromSer(s, name, dir + "/" + name);
-        else
-            s.ReportError(rc::kCannotWrite);
-        s.ui.SetBatchGauge(i + 1, n);
-    }
-    s.ui.FinishProgress();
-    s.ui.RefreshLocalFiles();
-    return 0;
+    return !name.empty() && name.size() <= kMaxLocalName && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 int GetFileFromSer(Session& s, const std::string& remoteName, const std::string& localPath) {
@@ -211,7 +187,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
             s.Sleep(int(s.port.Port().ReadTimeout()));
         }
         if (damaged) {
-            ++s.CrcErrors;
+            s.CountRepeat();
             s.ShowProgress(
                 {int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, received});
             if (s.CancelTransfer) break;
@@ -221,6 +197,7 @@ int FetchFile(Session& s, const std::string& remoteName, const std::string& loca
         written = WriteBlock(s, target, buffer.get(), len);
         if (!written) break;
         received += len;
+        s.LastTransfer.bytes += len;
         if (blockNumber == count) {
             complete = true;
             break;

@@ -12,8 +12,6 @@ namespace corvane::remote {
 // Files announced larger than this are refused like a buffer that cannot be allocated.
 inline constexpr uint32_t kMaxDownloadSize = 512u * 1024 * 1024;
 
-// Fetches the remote selection; 1 when it is empty, otherwise 0.
-int CopyFromSer(Session& s);
 // One file; 37 when the receive buffer is refused, otherwise 0 (errors have been reported).
 int GetFileFromSer(Session& s, const std::string& remoteName, const std::string& localPath);
 // The same, telling how it ended: 0 when the whole file is in place under localPath, else the
@@ -21,8 +19,10 @@ int GetFileFromSer(Session& s, const std::string& remoteName, const std::string&
 // The local file is touched only once the server has announced the file; see DownloadTarget.
 int FetchFile(Session& s, const std::string& remoteName, const std::string& localPath);
 
-// A remote name is usable as a local file name in the download directory: not empty, not "."
-// or "..", no "/" and no zero byte.
+// The longest name the local file system takes, in bytes.
+inline constexpr size_t kMaxLocalName = 255;
+// A remote name is usable as a local file name in the download directory: not empty, not too
+// long, not "." or "..", no "/" and no zero byte.
 bool IsSafeLocalName(const std::string& name);
 
 }  // namespace corvane::remote

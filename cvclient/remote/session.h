@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cvclient/link/error_report.h"
 #include "cvclient/link/port_operations.h"
@@ -19,6 +20,17 @@ inline constexpr int kTableSize = 255;  // listing records, selected files
 // What an entry point returns when it was refused because another exchange is running. Never
 // reported; a window may beep.
 inline constexpr int kRefusedBusy = -100;
+
+// How the last batch of transfers went, for the status bar and cvctl.
+struct TransferSummary {
+    int32_t files = 0;    // arrived whole
+    int32_t failed = 0;   // failed, cancelled, or never started (a directory that was refused)
+    int32_t skipped = 0;  // names the other side cannot hold
+    int64_t bytes = 0;    // of the blocks that got through, partial files included
+    int32_t repeatedBlocks = 0;
+    double seconds = 0;
+    bool Ok() const { return failed == 0 && skipped == 0; }
+};
 
 class Session {
   public:
@@ -55,6 +67,10 @@ class Session {
     std::array<std::string, kTableSize> LocalSelNames{};
     std::array<std::string, kTableSize> LocalSelPaths{};
     int32_t LocalSelCount = 0;
+    // Directories chosen for copying with everything in them: local paths (upload), and remote
+    // paths below the drive root, components joined by "\" (download).
+    std::vector<std::string> LocalSelDirs;
+    std::vector<std::string> SerSelDirs;
 
     // --- Clipboard of one remote file
     // -------------------------------------------------------------
@@ -73,10 +89,19 @@ class Session {
     int32_t BytesPerSecond = 0;
     bool FlashTarget = false;
     BlockClock blockClock;
+    TransferSummary LastTransfer;
+    bool StopBatch = false;  // cvctl's Ctrl-C: no further file of a batch starts
+    // A block that had to travel again.
+    void CountRepeat() {
+        ++CrcErrors;
+        ++LastTransfer.repeatedBlocks;
+    }
 
     // --- Reports and pauses -------------------------------------------------------------------
     // Time-stamps the code's message, shows and logs it; returns the text.
     std::string ReportError(int code) { return port.Reporter().ReportError(code); }
+    // The same for a message of the client's own.
+    std::string ReportText(const std::string& text) { return port.Reporter().ReportText(text); }
     void Sleep(int ms) { ui.Sleep(ms); }
     // Calls into the window that process events. While one runs, entry points refuse to start.
     void Delay(int ms);

@@ -104,7 +104,7 @@ struct BlockPlace {
 
 // A repetition is counted and shown; false when the transfer is to end.
 bool CountRepetition(Session& s, const BlockPlace& at) {
-    ++s.CrcErrors;
+    s.CountRepeat();
     s.ShowProgress(
         {int32_t(at.number - 1), int32_t(at.count), s.CrcErrors, s.BytesPerSecond, at.bytesDone});
     return !s.CancelTransfer;
@@ -189,25 +189,6 @@ std::string RateText(int32_t crcErrors, int32_t bytesPerSecond) {
                           : "CPS: " + std::to_string(bytesPerSecond) + " B/s";
 }
 
-int CopyToSer(Session& s) {
-    Session::Guard guard(s);
-    if (!guard) return kRefusedBusy;
-    // The files go where the panel shows, or nowhere.
-    if (!PlaceKnown(s)) return 1;
-    const int32_t n = s.LocalSelCount;
-    if (n == 0) return 1;
-    s.ui.SetMultiFile(n != 1);
-    s.ui.SetBatchGauge(0, n);
-    for (int32_t i = 0; i < n; ++i) {
-        s.ui.SetBatchLabel(BatchLabel(i, n));
-        SendFileToSer(s, s.LocalSelPaths[size_t(i)], s.LocalSelNames[size_t(i)]);
-        s.ui.SetBatchGauge(i + 1, n);
-    }
-    s.ui.FinishProgress();
-    GetSerFileList(s);
-    return 0;
-}
-
 int SendFileToSer(Session& s, const std::string& localPath, const std::string& remoteName) {
     Session::Guard guard(s);
     if (!guard) return kRefusedBusy;
@@ -252,6 +233,7 @@ int SendFileToSer(Session& s, const std::string& localPath, const std::string& r
         if (!ExchangeBlock(s, ex, block.data(), n, {blockNumber, count, bytesDone}, t))
             return FailureReport(s, st);
         bytesDone += n;
+        s.LastTransfer.bytes += n;
         s.BytesPerSecond = t != 0 ? int32_t(float(n) / t) : 0;
         s.ShowProgress(
             {int32_t(blockNumber), int32_t(count), s.CrcErrors, s.BytesPerSecond, bytesDone});

@@ -24,8 +24,6 @@ inline constexpr uint32_t kHeaderAnswerLeadMs = 10;
 // Before the answer to a block's bytes: longer for the last two blocks of a file of two or more.
 uint32_t BlockAnswerLeadMs(uint32_t count, uint32_t blockNumber);
 
-// Sends the local selection; 1 when it is empty, otherwise 0.
-int CopyToSer(Session& s);
 // One file; 0 when transferred completely, 60 otherwise (the failure report has been given).
 int SendFileToSer(Session& s, const std::string& localPath, const std::string& remoteName);
 

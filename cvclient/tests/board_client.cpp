@@ -100,4 +100,16 @@ void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
+namespace {
+QtMessageHandler previousHandler = nullptr;
+}
+
+void QuietOpacityWarnings() {
+    previousHandler = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.contains(QStringLiteral("does not support setting window opacity")))
+                previousHandler(type, context, text);
+        });
+}
+
 }  // namespace corvane::client::testing

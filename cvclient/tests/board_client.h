@@ -55,6 +55,10 @@ void SelectRemote(TForm1& m, const QString& name);
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 
+// The offscreen platform has no window opacity and says so at every step of a fade: those
+// messages are dropped, the others pass.
+void QuietOpacityWarnings();
+
 using corvane::testing::ReadFile;
 using corvane::testing::WriteFile;
 

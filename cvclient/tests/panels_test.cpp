@@ -140,6 +140,7 @@ void PanelsTest::remotePanelWalk() {
                  .match(m.SDriveBox->currentText())
                  .hasMatch(),
              qPrintable(m.SDriveBox->currentText()));
+    QCOMPARE(m.SDriveBox->lineEdit()->cursorPosition(), 0);  // the letter in view
     QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\"));
     QCOMPARE(b.TreeTexts(), QStringList({"DOS", "TEMP", "Документы"}));
     QCOMPARE(b.FileRows(), QStringList({"A.TXT|3", "b.txt|2", "BIG.DAT|-1073741824", "C.TXT|1"}));

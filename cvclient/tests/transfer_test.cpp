@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <random>
 
+#include "cvclient/forms/about_window.h"
 #include "cvclient/forms/bar_gauge.h"
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
@@ -38,6 +39,12 @@ std::string Random(size_t n, uint32_t seed) {
     std::string out(n, '\0');
     for (char& c : out) c = char(gen() & 0xFF);
     return out;
+}
+
+// The last line of the error log, empty when nothing was reported.
+QString LastLogged(TForm1& m) {
+    const int n = m.FAbout->ComboBox1->count();
+    return n > 0 ? m.FAbout->ComboBox1->itemText(n - 1) : QString();
 }
 
 void SelectLocal(TForm1& m, const QStringList& names) {
@@ -66,15 +73,8 @@ class TransferTest : public QObject {
     void selfUpdate();
 };
 
-QtMessageHandler previousHandler = nullptr;
-
 void TransferTest::initTestCase() {
-    // The offscreen platform has no window opacity and says so at every step of a fade.
-    previousHandler = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (!text.contains(QStringLiteral("does not support setting window opacity")))
-                previousHandler(type, context, text);
-        });
+    QuietOpacityWarnings();
 }
 
 void TransferTest::progressWindow() {
@@ -208,7 +208,11 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     QCOMPARE(f.CGauge2->MaxValue(), 2);
     QCOMPARE(ReadFile(b.Drive('C') / "small.txt"), small);
     QVERIFY(ReadFile(b.Drive('C') / "big.bin") != big);
-    QVERIFY(m.StatusText().endsWith(QStringLiteral(" > Передача файла прервана!")));
+    // The status bar names the failure, the error log its reason.
+    QVERIFY2(m.StatusText().startsWith(
+                 QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 1, ")),
+             qPrintable(m.StatusText()));
+    QVERIFY(LastLogged(m).endsWith(QStringLiteral(" > Передача файла прервана!")));
     // The port stayed open, no handshake started, the drive box shows what it showed.
     QVERIFY(m.PortOpen());
     QVERIFY(m.Connected);
@@ -250,13 +254,18 @@ void TransferTest::downloadOverAnExistingLocalFile_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("local");     // DATA.BIN afterwards: "new" for the board's file
     QTest::addColumn<int>("partial");       // bytes in DATA.BIN.part afterwards, -1 for none
-    QTest::addColumn<QString>("reported");  // ends the status bar
+    QTest::addColumn<QString>("outcome");   // starts the status bar
+    QTest::addColumn<QString>("reported");  // ends the error log; empty: nothing logged
     QTest::newRow("complete") << QStringLiteral("complete") << QStringLiteral("new") << -1
-                              << QStringLiteral("Хендшейк установлен!");
-    QTest::newRow("gone from the board") << QStringLiteral("gone") << QStringLiteral("old") << -1
-                                         << QStringLiteral(" > Файл не существует!");
-    QTest::newRow("cancelled in block 2") << QStringLiteral("cancel") << QStringLiteral("old")
-                                          << 1024 << QStringLiteral(" > Передача файла прервана!");
+                              << QStringLiteral("Передано файлов: 1, 3 000 байт за ") << QString();
+    QTest::newRow("gone from the board")
+        << QStringLiteral("gone") << QStringLiteral("old") << -1
+        << QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 0, 0 байт за ")
+        << QStringLiteral(" > Файл не существует!");
+    QTest::newRow("cancelled in block 2")
+        << QStringLiteral("cancel") << QStringLiteral("old") << 1024
+        << QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 0, 1 024 байт")
+        << QStringLiteral(" > Передача файла прервана!");
 }
 
 // The local file of the same name is replaced only by a whole file: a refused or cancelled
@@ -265,6 +274,7 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     QFETCH(QString, how);
     QFETCH(QString, local);
     QFETCH(int, partial);
+    QFETCH(QString, outcome);
     QFETCH(QString, reported);
     BoardClient b;
     const std::string data = Random(3000, 3);
@@ -298,7 +308,9 @@ void TransferTest::downloadOverAnExistingLocalFile() {
         onDisk << QString::fromStdString(e.path().filename().string());
     onDisk.sort();
     QCOMPARE(onDisk, expected);
-    QVERIFY2(m.StatusText().endsWith(reported), qPrintable(m.StatusText()));
+    QVERIFY2(m.StatusText().startsWith(outcome), qPrintable(m.StatusText()));
+    QVERIFY2(reported.isEmpty() ? LastLogged(m).isEmpty() : LastLogged(m).endsWith(reported),
+             qPrintable(LastLogged(m)));
 }
 
 void TransferTest::selfUpdate_data() {

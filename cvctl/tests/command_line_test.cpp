@@ -64,6 +64,19 @@ TEST(CommandLine, OptionsThenCommandsSeparatedByPlus) {
     EXPECT_EQ(plain.flash, std::vector<std::string>{"A"});
 }
 
+TEST(CommandLine, RecursiveOnlyAsTheFirstWordOfPutAndGet) {
+    const Invocation inv =
+        Parse({"put", "-r", "DIR", "+", "get", "-r", "DOS", "out", "+", "put", "F", "-r"});
+    ASSERT_EQ(inv.commands.size(), 3u);
+    EXPECT_TRUE(inv.commands[0].recursive);
+    EXPECT_EQ(inv.commands[0].args, std::vector<std::string>{"DIR"});
+    EXPECT_TRUE(inv.commands[1].recursive);
+    EXPECT_EQ(inv.commands[1].args, (std::vector<std::string>{"DOS", "out"}));
+    // Later it is a name: the file F uploaded as "-r".
+    EXPECT_FALSE(inv.commands[2].recursive);
+    EXPECT_EQ(inv.commands[2].args, (std::vector<std::string>{"F", "-r"}));
+}
+
 TEST(CommandLine, UsageErrors) {
     const std::vector<std::vector<std::string>> bad = {
         {},
@@ -72,6 +85,8 @@ TEST(CommandLine, UsageErrors) {
         {"--bogus", "ls"},
         {"frobnicate"},
         {"get"},
+        {"get", "-r"},
+        {"put", "-r", "DIR", "NAME", "MORE"},
         {"mv", "a"},
         {"ls", "x"},
         {"attrib", "F", "+Q"},

@@ -295,6 +295,28 @@ TEST_F(CvctlE2E, CtrlCEndsTheCurrentFile) {
     EXPECT_FALSE(fs::exists(server.Drive('C') / "BIG.BIN"));
 }
 
+TEST_F(CvctlE2E, CtrlCEndsATreeCopy) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const char* name : {"A.BIN", "B.BIN", "C.BIN"})
+        WriteFile(work / "TREE" / name, corvane::testing::RandomBytes(200 * 1024, 2));
+    const size_t mark = LogSize();
+    const Outcome r = Go({"drive", "C", "+", "put", "-r", (work / "TREE").string()}, "", [&] {
+        size_t raw = 0;
+        const auto log = server.Log();
+        for (size_t i = mark; i < log.size(); ++i) raw += log[i].kind == "RAWIN";
+        return raw >= 3;
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("не передано файлов: 3"), std::string::npos) << r.err;
+    // The files after the interrupted one are not started.
+    size_t opens = 0;
+    for (const auto& l : In(mark)) opens += l.rfind("03 01", 0) == 0;
+    EXPECT_EQ(opens, 1u);
+    // No file arrived (the cut one stays the server's hidden temporary until it starts again).
+    for (const auto& e : fs::directory_iterator(server.Drive('C') / "TREE"))
+        if (e.path().filename().string()[0] != '.') ADD_FAILURE() << e.path();
+}
+
 TEST_F(CvctlE2E, CtrlCEndsATraceAndLeavesTheLineReady) {
     ASSERT_NO_FATAL_FAILURE(Start());
     WriteFile(server.Drive('C') / "F.TXT", "f");
@@ -520,6 +542,103 @@ TEST(CvctlScenarios, NoLostOrMisdirectedData) {
          {},
          {},
          ""},
+        {"put -r copies a tree with Cyrillic names, a nested and an empty directory",
+         {},
+         {},
+         {{"Папка/", ""},
+          {"Папка/Отчет.txt", "отчет"},
+          {"Папка/Вложенная/", ""},
+          {"Папка/Вложенная/Глубже/", ""},
+          {"Папка/Вложенная/Глубже/три.bin", fresh},
+          {"Папка/Пустая/", ""}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка/", "+", "put", "-r", "{L}/Папка", "Копия", "+",
+          "ls"},
+         0,
+         {"Передано файлов: 2, 3 010 байт за "},
+         "Копия\\\nПапка\\\n",
+         Files{{"Папка/", ""},
+               {"Папка/Отчет.txt", "отчет"},
+               {"Папка/Вложенная/", ""},
+               {"Папка/Вложенная/Глубже/", ""},
+               {"Папка/Вложенная/Глубже/три.bin", fresh},
+               {"Папка/Пустая/", ""},
+               {"Копия/", ""},
+               {"Копия/Отчет.txt", "отчет"},
+               {"Копия/Вложенная/", ""},
+               {"Копия/Вложенная/Глубже/", ""},
+               {"Копия/Вложенная/Глубже/три.bin", fresh},
+               {"Копия/Пустая/", ""}},
+         {},
+         {"07 0F \"\\x8F\\xA0\\xAF\\xAA\\xA0\""},
+         ""},
+        {"get -r copies a tree, entering a local directory it finds and keeping its files",
+         {},
+         {{"DOS/A.TXT", "a"}, {"DOS/SUB/Б.TXT", fresh}, {"DOS/EMPTY/", ""}, {"OTHER.TXT", "o"}},
+         {{"out/", ""}, {"out/SUB/", ""}, {"out/SUB/mine.txt", "mine"}},
+         {"drive", "C", "+", "get", "-r", "DOS/", "{L}/out/"},
+         0,
+         {},
+         "",
+         {},
+         Files{{"out/", ""},
+               {"out/A.TXT", "a"},
+               {"out/EMPTY/", ""},
+               {"out/SUB/", ""},
+               {"out/SUB/Б.TXT", fresh},
+               {"out/SUB/mine.txt", "mine"}},
+         {},
+         ""},
+        {"put -r goes on after a refused file and fails",
+         {},
+         {{"Папка/b.txt/", ""}},
+         {{"Папка/", ""}, {"Папка/a.txt", "a"}, {"Папка/b.txt", "b"}, {"Папка/c.txt", "c"}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка", "+", "ls"},
+         1,
+         {"Ошибка передачи, не передано файлов: 1. Передано файлов: 2, 2 байт"},
+         "",
+         Files{{"Папка/", ""}, {"Папка/a.txt", "a"}, {"Папка/b.txt/", ""}, {"Папка/c.txt", "c"}},
+         {},
+         {},
+         ""},
+        {"put -r skips a name the server cannot hold instead of writing another file",
+         {},
+         {{"Папка/звезда_.txt", "keep"}},
+         {{"Папка/", ""}, {"Папка/звезда★.txt", "new"}, {"Папка/ok.txt", "ok"}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка"},
+         1,
+         {"пропущено: ", "Ошибка передачи, пропущено имен: 1. Передано файлов: 1, 2 байт"},
+         "",
+         Files{{"Папка/", ""}, {"Папка/звезда_.txt", "keep"}, {"Папка/ok.txt", "ok"}},
+         {},
+         {},
+         ""},
+        {"put -r enters a directory with a dot in its name that the server has",
+         {},
+         {{"Папка/v1.2/old.txt", "old"}},
+         {{"Папка/", ""}, {"Папка/v1.2/", ""}, {"Папка/v1.2/new.txt", "new"}},
+         {"drive", "C", "+", "put", "-r", "{L}/Папка"},
+         0,
+         {},
+         "",
+         Files{{"Папка/", ""},
+               {"Папка/v1.2/", ""},
+               {"Папка/v1.2/old.txt", "old"},
+               {"Папка/v1.2/new.txt", "new"}},
+         {},
+         {},
+         "07 0F"},
+        {"get -r of a directory the server does not have makes nothing here",
+         {},
+         {{"KEEP.TXT", "keep"}},
+         {},
+         {"drive", "C", "+", "get", "-r", "NOSUCH", "{L}/out"},
+         1,
+         {"Ошибка передачи, не передано файлов: 1."},
+         "",
+         {},
+         {},
+         {},
+         "04 15"},
         {"temporaries of an interrupted upload go when the server starts",
          {},
          {{"DOS/F.TXT", "old"}, {"DOS/.F.TXT.cvpart", "half"}, {"DOS/.profile", "mine"}},
@@ -568,6 +687,40 @@ TEST(CvctlScenarios, NoLostOrMisdirectedData) {
         for (const auto& l : in)
             if (!c.neverSent.empty() && l.rfind(c.neverSent, 0) == 0) ADD_FAILURE() << l;
     }
+}
+
+// A tree up and back down over a line at 38400 baud, each cvctl at the line's speed.
+TEST(CvctlTrees, UpAndDownAtARealRate) {
+    ServerSession server;
+    ASSERT_TRUE(server.Start(ServerSetup().RealLine(38400, 100))) << server.Error();
+    server.Port().ClosePort();
+    const fs::path local = server.Root() / "local";
+    const Files tree{{"Дерево/", ""},
+                     {"Дерево/один.bin", corvane::testing::RandomBytes(700, 8)},
+                     {"Дерево/Ветка/", ""},
+                     {"Дерево/Ветка/два.bin", corvane::testing::RandomBytes(1500, 9)},
+                     {"Дерево/Пусто/", ""}};
+    Put(local, tree);
+    const std::vector<std::string> line{"--port", "COM1", "--baud", "38400", "--timeout", "100"};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), line.begin(), line.end());
+        return Cvctl(args);
+    };
+    Outcome r = run({"drive", "C", "+", "put", "-r", (local / "Дерево").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Tree(server.Drive('C')), tree);
+    // A new session knows the server's directory only from drive or cd.
+    r = run({"--no-handshake", "get", "-r", "Дерево", (local / "back").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("give drive"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(local / "back"));
+    r = run(
+        {"--no-handshake", "drive", "C", "+", "get", "-r", "Дерево", (local / "back").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    Files back;
+    for (const auto& [rel, content] : Tree(local / "back")) back["Дерево/" + rel] = content;
+    back["Дерево/"] = "";
+    EXPECT_EQ(back, tree);
 }
 
 // A download over a local file, on a line at a real rate, ended in the middle: by Ctrl-C, or by

@@ -42,5 +42,37 @@ TEST(ListingRecord, ParsingStopsAtCapacity) {
     EXPECT_EQ(sizes[2], 7u);
 }
 
+// What both sides take for a name a client can ask for as itself.
+TEST(ListableName, OnlyNamesThatTravelUnchanged) {
+    struct Case {
+        std::string name;
+        bool listable;
+    } const cases[] = {
+        {"Отчет.txt", true},
+        {"Ёлка", true},
+        {std::string(254, 'A'), true},
+        {std::string(255, 'A'), false},
+        {"", false},
+        {".hidden", false},
+        {"a,b", false},
+        {"a;b", false},
+        {"звезда★", false},  // not in code page 866: it would come back as "звезда_"
+        {"\xFF", false},     // not UTF-8
+        {"a\\b", false},
+        {"a/b", false},
+        {"C:x", false},
+        {"a*b", false},
+        {"a?b", false},
+        {"tab\tx", false},
+    };
+    for (const auto& c : cases) {
+        std::string wire;
+        EXPECT_EQ(ListableName(c.name, wire), c.listable) << c.name;
+    }
+    std::string wire;
+    ASSERT_TRUE(ListableName("Папка", wire));
+    EXPECT_EQ(wire, "\x8F\xA0\xAF\xAA\xA0");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -13,6 +13,7 @@
 
 #include "cvclient/remote/listing.h"
 #include "cvclient/remote/tests/remote_fixture.h"
+#include "cvclient/remote/tree_copy.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
@@ -389,10 +390,14 @@ TEST_F(DownloadTest, SelectionNamesStayInTheDownloadDirectory) {
     EXPECT_EQ(Local("A.TXT"), server.file);
     EXPECT_EQ(Local("B.TXT"), server.file);
     EXPECT_FALSE(fs::exists(dir_.Path().parent_path() / "ESCAPE"));
-    EXPECT_EQ(ui.Reports(), std::vector<std::string>{Reported(60)});
+    // Reported and skipped: the batch counts the files that travel, the outcome is a failure.
+    EXPECT_EQ(ui.Reports(),
+              std::vector<std::string>{"Имя недопустимо на другой стороне, пропущено: ../ESCAPE"});
     EXPECT_EQ(ui.Only("batch "),
-              (std::vector<std::string>{"batch Скопировано: 0 из 3", "batch Скопировано: 1 из 3",
-                                        "batch Скопировано: 2 из 3"}));
+              (std::vector<std::string>{"batch Скопировано: 0 из 2", "batch Скопировано: 1 из 2"}));
+    EXPECT_EQ(s.LastTransfer.files, 2);
+    EXPECT_EQ(s.LastTransfer.skipped, 1);
+    EXPECT_FALSE(s.LastTransfer.Ok());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "cvclient/remote/tests/remote_fixture.h"
+#include "cvclient/remote/tree_copy.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
