@@ -64,6 +64,10 @@ bool DirectoryListBox::SetDirectory(const QString& directory) {
     return true;
 }
 
+QString DirectoryListBox::ItemPath(const QListWidgetItem* item) {
+    return item ? item->data(kPathRole).toString() : QString();
+}
+
 QStringList DirectoryListBox::SelectedSubdirectories() const {
     QStringList out;
     for (int i = firstSubdirectory_; i < count(); ++i)
@@ -72,7 +76,7 @@ QStringList DirectoryListBox::SelectedSubdirectories() const {
 }
 
 void DirectoryListBox::OpenItem(QListWidgetItem* item) {
-    SetDirectory(item->data(kPathRole).toString());
+    SetDirectory(ItemPath(item));
 }
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {

@@ -36,6 +36,8 @@ class DirectoryListBox : public QListWidget {
     // Shows the path from the root down to directory, then directory's subdirectories; false
     // (nothing changed) when it is not a directory.
     bool SetDirectory(const QString& directory);
+    // The directory an entry stands for.
+    static QString ItemPath(const QListWidgetItem* item);
     // The selected subdirectories of the current directory (not the lines of its path), in
     // full.
     QStringList SelectedSubdirectories() const;

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "cvclient/forms/image_list.h"
+#include "cvclient/forms/panel_drag.h"
 #include "cvclient/link/error_report.h"
 #include "cvclient/link/port_operations.h"
 #include "cvclient/link/receive_pump.h"
@@ -21,6 +24,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidgetItem;
 class QMouseEvent;
 class QMenu;
 class QSplitter;
@@ -156,6 +160,21 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     void bbCopyFromClick();
     // The status bar names how the batch that returned result went.
     void ShowTransferOutcome(int result);
+
+    // --- Dragging between the panels and the panels' keys (main_window_panels.cpp) -----------
+    // The local panel's selection dropped on the remote panel: uploaded into node's directory
+    // (opened first), or into the current one for no node.
+    void DropOnRemote(const PanelItems& items, QTreeWidgetItem* node);
+    // The remote panel's selection dropped on the local panel: downloaded into dir's directory
+    // (opened first), or into the current one for no dir.
+    void DropOnLocal(const PanelItems& items, QListWidgetItem* dir);
+    // Menu "Панели". Its items and their keys act on the panel that has the focus (the one that
+    // had it last, for a menu click); the keys only while a view of a panel has the focus.
+    void PanelCopyClick();     // F5: the selection to the other panel
+    void PanelRenameClick();   // F2: the remote panel's in-place rename
+    void PanelOpenClick();     // Enter: opens the directory
+    void PanelUpClick();       // Backspace: one directory up
+    void PanelRefreshClick();  // Ctrl+R: reads the panel again
 
     // RemoteUi over the widgets (main_window_remote.cpp, main_window_transfers.cpp).
     remote::MessageAnswer ShowMessage(const std::string& text, const std::string& caption,
@@ -304,6 +323,12 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     QAction* N10 = nullptr;
     QAction* FlashProt = nullptr;
     QAction* FlashUnProt = nullptr;
+    QMenu* PanelMenu = nullptr;
+    QAction* PanelCopy = nullptr;
+    QAction* PanelRename = nullptr;
+    QAction* PanelOpen = nullptr;
+    QAction* PanelUp = nullptr;
+    QAction* PanelRefresh = nullptr;
     QTimer* ComTim = nullptr;
     HintSwitch* Hint1 = nullptr;
 
@@ -343,12 +368,28 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     // True (with a beep) while an exchange runs: a command then starts nothing.
     bool RefusedWhileBusy();
     QAction* CommandItem(remote::Command command) const;
+    void ConnectPanelDrags();
+    // What a drag from a panel carries: its selection, where it was made.
+    PanelItems PanelSelection(PanelSide side) const;
+    // Whether items dragged from a side may be dropped on the other now: they are still that
+    // side's selection, and its copy button could be pressed.
+    bool CanDrop(const PanelItems& items, PanelSide from) const;
+    void CreatePanelKeys();
+    // The side of a view of the panels, nothing for any other widget.
+    std::optional<PanelSide> SideOf(const QWidget* w) const;
+    // The view of the panels that has the focus, else the one that had it last, if it can act.
+    QWidget* ActivePanelView() const;
+    // Whether the copy button of a side (bbCopy for the local one) could be pressed now.
+    bool CanCopyFrom(PanelSide side) const;
+    // Presses it in effect: bbCopyClick or bbCopyFromClick, when it could be pressed.
+    void CopyFrom(PanelSide side);
 
     link::ReceivePump pump_{port_, RxRing};
     // Tree nodes handed out as handles and still in the tree.
     QSet<QTreeWidgetItem*> serNodes_;
     // The drive box text the remote panel last showed, put back when a pick is refused.
     QString shownDriveText_;
+    QPointer<QWidget> lastPanelView_;
 };
 
 }  // namespace corvane::client

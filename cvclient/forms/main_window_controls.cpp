@@ -16,6 +16,7 @@
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
 #include "cvclient/forms/main_window.h"
+#include "cvclient/forms/panel_drag.h"
 
 namespace corvane::client {
 namespace {
@@ -188,13 +189,13 @@ void TForm1::CreateLocalPanel() {
     PlaceAnchored(FilterComboBox1, {164, 18, 204, 22}, akLeft | akTop | akRight);
     Edit1 = Named(new QLineEdit(GroupBox1), "Edit1");
     PlaceAnchored(Edit1, {164, 44, 204, 22}, akLeft | akTop | akRight);
-    DirectoryListBox1 = Named(new DirectoryListBox(GroupBox1), "DirectoryListBox1");
+    DirectoryListBox1 = Named(new PanelDragView<DirectoryListBox>(GroupBox1), "DirectoryListBox1");
     // Subdirectories chosen here travel with the files, whole.
     DirectoryListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PlaceAnchored(DirectoryListBox1, {8, 44, 150, 271}, akLeft | akTop | akBottom);
     Label1 = Named(new QLabel(GroupBox1), "Label1");
     PlaceAnchored(Label1, {8, 320, 150, 17}, akLeft | akBottom);
-    FileListBox1 = Named(new FileListBox(GroupBox1), "FileListBox1");
+    FileListBox1 = Named(new PanelDragView<FileListBox>(GroupBox1), "FileListBox1");
     FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     PlaceAnchored(FileListBox1, {164, 70, 204, 267}, kAnchorsAll);
 
@@ -215,7 +216,7 @@ void TForm1::CreateRemotePanel() {
     Edit2 = Named(new QLineEdit(GroupBox2), "Edit2");
     Edit2->setToolTip(QStringLiteral("Отмеченные файлы"));
     PlaceAnchored(Edit2, {164, 44, 212, 22}, akLeft | akTop | akRight);
-    SDL = Named(new QTreeWidget(GroupBox2), "SDL");
+    SDL = Named(new PanelDragView<QTreeWidget>(GroupBox2), "SDL");
     SDL->setHeaderHidden(true);
     SDL->setToolTip(QStringLiteral("Дерево директорий"));
     SDL->setEditTriggers(QAbstractItemView::SelectedClicked);
@@ -223,7 +224,7 @@ void TForm1::CreateRemotePanel() {
     PlaceAnchored(SDL, {8, 44, 150, 271}, akLeft | akTop | akBottom);
     LSDLPath = Named(new QLabel(GroupBox2), "LSDLPath");
     PlaceAnchored(LSDLPath, {8, 320, 150, 17}, akLeft | akBottom);
-    SFL = Named(new QTreeWidget(GroupBox2), "SFL");
+    SFL = Named(new PanelDragView<QTreeWidget>(GroupBox2), "SFL");
     SFL->setHeaderLabels({QStringLiteral("Имя"), QStringLiteral("Размер")});
     SFL->setColumnWidth(0, 105);
     SFL->setColumnWidth(1, 87);

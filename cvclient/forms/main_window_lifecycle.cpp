@@ -40,6 +40,8 @@ TForm1::TForm1() {
     ConnectLocalPanel();
     Hint1 = new HintSwitch(*this);
     ConnectRemoteTools();
+    ConnectPanelDrags();
+    CreatePanelKeys();
     // FormCreate
     SettingsReset = false;
     SettingsDamage = SettingsKey::Damage();

@@ -24,11 +24,8 @@ void TForm1::ConnectLocalPanel() {
 void TForm1::FileListBox1Click() {
     // A running upload keeps the selection it started with.
     if (Busy()) return;
-    std::vector<std::string> names;
-    for (int i = 0; i < FileListBox1->count(); ++i)
-        if (FileListBox1->item(i)->isSelected())
-            names.push_back(FileListBox1->item(i)->text().toStdString());
-    remote::SelectForUpload(RemoteSession(), FileListBox1->Directory().toStdString(), names);
+    remote::SelectForUpload(RemoteSession(), FileListBox1->Directory().toStdString(),
+                            SelectedTexts(FileListBox1));
 }
 
 void TForm1::FileListBox1DblClick() {

@@ -4,8 +4,10 @@
 #include <QCollator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace corvane::client {
 
@@ -16,6 +18,21 @@ int CompareByText(const QString& a, const QString& b) {
         return c;
     }();
     return collator.compare(a, b);
+}
+
+std::vector<std::string> SelectedTexts(const QListWidget* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected()) out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+std::vector<std::string> SelectedCaptions(const QTreeWidget* tree) {
+    std::vector<std::string> out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->isSelected())
+            out.push_back(tree->topLevelItem(i)->text(0).toStdString());
+    return out;
 }
 
 bool SerItem::operator<(const QTreeWidgetItem& other) const {

@@ -8,13 +8,22 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 #include <functional>
+#include <string>
+#include <vector>
 
 class QAbstractItemView;
+class QListWidget;
+class QTreeWidget;
 
 namespace corvane::client {
 
 // Locale-aware, case-insensitive order of two captions (negative, 0, positive).
 int CompareByText(const QString& a, const QString& b);
+
+// The texts of a list's selected items and the captions of a tree's selected top-level items,
+// in display order, as the remote operations take names.
+std::vector<std::string> SelectedTexts(const QListWidget* list);
+std::vector<std::string> SelectedCaptions(const QTreeWidget* tree);
 
 // A node of the remote tree or an item of the remote file list: sorted by its caption.
 class SerItem : public QTreeWidgetItem {

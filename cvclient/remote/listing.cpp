@@ -217,6 +217,37 @@ int ToggleSerNode(Session& s) {
     return 0;
 }
 
+bool OpenSerNode(Session& s, NodeId node) {
+    Session::Guard guard(s);
+    if (!guard || !PlaceKnown(s) || node == kNoNode) return false;
+    s.SelectedSerNode = node;
+    // Closing first makes the toggle open it: its subdirectories are read afresh.
+    if (s.ui.NodeHasChildren(node)) {
+        s.ui.DeleteNodeChildren(node);
+        s.ui.SetNodePicture(node, 0);
+    }
+    return ToggleSerNode(s) == 0;
+}
+
+bool SerDirUp(Session& s) {
+    Session::Guard guard(s);
+    if (!guard || !PlaceKnown(s)) return false;
+    const std::string label = s.ui.PathLabel();
+    if (label.size() <= s.SerRootPath.size() ||
+        label.compare(0, s.SerRootPath.size(), s.SerRootPath))
+        return false;
+    const std::string path = label.substr(s.SerRootPath.size());
+    const size_t slash = path.rfind('\\');
+    const std::string parent = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (SerChDirAccepted(s, parent.empty() ? parent : parent + "\\")) {
+        ForgetPlace(s);
+        return false;
+    }
+    s.ui.SetPathLabel(s.SerRootPath + parent);
+    GetSerFileList(s);
+    return true;
+}
+
 void SFLChange(Session& s, const std::string& caption) {
     s.SelectedSerItem = caption;
 }

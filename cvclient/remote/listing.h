@@ -39,6 +39,12 @@ int ExpandSerNode(Session& s, NodeId node);
 int EnterNode(Session& s, NodeId node);
 // Opens or closes the selected node as a double-click does; the code of a failed opening.
 int ToggleSerNode(Session& s);
+// Selects node and opens it, reading it again when it is open already: true when it is then
+// the server's current directory and the list shows its files.
+bool OpenSerNode(Session& s, NodeId node);
+// Makes the parent of the server's current directory the current one and lists its files; the
+// tree stays as it is. False at the root, on a refusal and while another exchange runs.
+bool SerDirUp(Session& s);
 
 // The panel may no longer show where the server is (a directory change failed, the server was
 // stopped): the file list and both selections are emptied, so that nothing acts on a name from

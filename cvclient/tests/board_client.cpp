@@ -95,6 +95,39 @@ void SelectRemote(TForm1& m, const QString& name) {
     QCoreApplication::processEvents();
 }
 
+void SelectLocal(TForm1& m, const QStringList& names) {
+    for (int i = 0; i < names.size(); ++i) {
+        QListWidgetItem* item = m.FileListBox1->findItems(names[i], Qt::MatchExactly).value(0);
+        QTest::mouseClick(m.FileListBox1->viewport(), Qt::LeftButton,
+                          i ? Qt::ControlModifier : Qt::NoModifier,
+                          m.FileListBox1->visualItemRect(item).center());
+    }
+    QCoreApplication::processEvents();
+}
+
+QTreeWidgetItem* Child(QTreeWidget* view, QTreeWidgetItem* parent, const QString& text) {
+    const int n = parent ? parent->childCount() : view->topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* item = parent ? parent->child(i) : view->topLevelItem(i);
+        if (item->text(0) == text) return item;
+    }
+    return nullptr;
+}
+
+QPoint Centre(QTreeWidget* view, QTreeWidgetItem* item) {
+    view->scrollToItem(item);
+    return view->visualItemRect(item).center();
+}
+
+void DoubleClick(QTreeWidget* view, QTreeWidgetItem* item) {
+    DoubleClickAt(view, Centre(view, item));
+}
+
+void Click(QTreeWidget* view, QTreeWidgetItem* item, Qt::KeyboardModifiers keys) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, Centre(view, item));
+    QCoreApplication::processEvents();
+}
+
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -110,6 +143,15 @@ void QuietOpacityWarnings() {
             if (!text.contains(QStringLiteral("does not support setting window opacity")))
                 previousHandler(type, context, text);
         });
+}
+
+QStringList DiskTree(const fs::path& root) {
+    QStringList out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        out << QString::fromStdString(fs::relative(e.path(), root).generic_string()) +
+                   (e.is_directory() ? QStringLiteral("/") : QString());
+    out.sort();
+    return out;
 }
 
 }  // namespace corvane::client::testing

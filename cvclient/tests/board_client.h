@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,16 @@ class BoardClient {
 
 // Clicks a file of the remote list as a user does.
 void SelectRemote(TForm1& m, const QString& name);
+// Clicks the local files, the first alone and the others with Ctrl.
+void SelectLocal(TForm1& m, const QStringList& names);
+
+// The child of parent (a top-level item for none) with the text, nullptr when there is none.
+QTreeWidgetItem* Child(QTreeWidget* view, QTreeWidgetItem* parent, const QString& text);
+// The centre of an item, scrolled into view.
+QPoint Centre(QTreeWidget* view, QTreeWidgetItem* item);
+void DoubleClick(QTreeWidget* view, QTreeWidgetItem* item);
+// A click in a list, and the queued click handler after it.
+void Click(QTreeWidget* view, QTreeWidgetItem* item, Qt::KeyboardModifiers keys = {});
 
 // A double-click as a user makes it: a click, then the second press.
 void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
@@ -61,5 +72,7 @@ void QuietOpacityWarnings();
 
 using corvane::testing::ReadFile;
 using corvane::testing::WriteFile;
+// Every file and directory under root, relative ("DIR/" for a directory), sorted.
+QStringList DiskTree(const std::filesystem::path& root);
 
 }  // namespace corvane::client::testing

@@ -31,30 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QTreeWidgetItem* Child(QTreeWidget* view, QTreeWidgetItem* parent, const QString& text) {
-    const int n = parent ? parent->childCount() : view->topLevelItemCount();
-    for (int i = 0; i < n; ++i) {
-        QTreeWidgetItem* item = parent ? parent->child(i) : view->topLevelItem(i);
-        if (item->text(0) == text) return item;
-    }
-    return nullptr;
-}
-
-QPoint Centre(QTreeWidget* view, QTreeWidgetItem* item) {
-    view->scrollToItem(item);
-    return view->visualItemRect(item).center();
-}
-
-void DoubleClick(QTreeWidget* view, QTreeWidgetItem* item) {
-    DoubleClickAt(view, Centre(view, item));
-}
-
-// A click in a list, and the queued click handler after it.
-void Click(QTreeWidget* view, QTreeWidgetItem* item, Qt::KeyboardModifiers keys = {}) {
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, Centre(view, item));
-    QCoreApplication::processEvents();
-}
-
 // Edits an item's label in place and ends the edit with Enter.
 bool EditLabel(QTreeWidget* view, QTreeWidgetItem* item, const QString& text) {
     view->setCurrentItem(item);

@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
-#include <random>
 
 #include "cvclient/forms/about_window.h"
 #include "cvclient/forms/bar_gauge.h"
@@ -27,6 +26,7 @@
 #include "cvclient/forms/settings_window.h"
 #include "cvclient/forms/window_helpers.h"
 #include "cvclient/tests/board_client.h"
+#include "testing/test_files.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -34,27 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Random(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string out(n, '\0');
-    for (char& c : out) c = char(gen() & 0xFF);
-    return out;
-}
-
 // The last line of the error log, empty when nothing was reported.
 QString LastLogged(TForm1& m) {
     const int n = m.FAbout->ComboBox1->count();
     return n > 0 ? m.FAbout->ComboBox1->itemText(n - 1) : QString();
-}
-
-void SelectLocal(TForm1& m, const QStringList& names) {
-    for (int i = 0; i < names.size(); ++i) {
-        QListWidgetItem* item = m.FileListBox1->findItems(names[i], Qt::MatchExactly).value(0);
-        QTest::mouseClick(m.FileListBox1->viewport(), Qt::LeftButton,
-                          i ? Qt::ControlModifier : Qt::NoModifier,
-                          m.FileListBox1->visualItemRect(item).center());
-    }
-    QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -154,7 +137,7 @@ void TransferTest::progressWindowOutsideNt() {
 
 void TransferTest::uploadTwoFilesFirstCancelled() {
     BoardClient b;
-    const std::string big = Random(20 * 1024, 1);
+    const std::string big = corvane::testing::RandomBytes(20 * 1024, 1);
     const std::string small = "small file\r\n";
     WriteFile(b.Local() / "big.bin", big);
     WriteFile(b.Local() / "small.txt", small);
@@ -231,7 +214,7 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
 
 void TransferTest::downloadRepeatsDamagedBlock() {
     BoardClient b;
-    const std::string data = Random(3000, 2);
+    const std::string data = corvane::testing::RandomBytes(3000, 2);
     WriteFile(b.Drive('C') / "DATA.BIN", data);
     QVERIFY(b.Start({"--fault", "download-crc=2:1"}));
     TForm1& m = b.Main();
@@ -277,7 +260,7 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     QFETCH(QString, outcome);
     QFETCH(QString, reported);
     BoardClient b;
-    const std::string data = Random(3000, 3);
+    const std::string data = corvane::testing::RandomBytes(3000, 3);
     WriteFile(b.Drive('C') / "DATA.BIN", data);
     WriteFile(b.Local() / "DATA.BIN", "old");
     // Block 2 comes damaged until the cancel.
@@ -328,7 +311,7 @@ void TransferTest::selfUpdate() {
     QFETCH(QString, fault);
     QFETCH(QString, uploadedAs);
     BoardClient b;
-    const std::string fresh = Random(2500, 3);
+    const std::string fresh = corvane::testing::RandomBytes(2500, 3);
     WriteFile(b.Drive('C') / "SERVER" / "CV.EXE", "old server");
     WriteFile(b.Local() / "CV.EXE", fresh);
     std::vector<std::string> args;

@@ -425,5 +425,55 @@ TEST_F(PanelTest, NodeThatCannotBeListedShowsNoFilesUnderItsPath) {
     }
 }
 
+// Opening a node that is open already reads it again; going up changes to the parent of the
+// directory shown, level by level, and leaves the tree alone.
+TEST_F(PanelTest, OpenNodeAgainAndGoUp) {
+    s.SerRootPath = "C:\\";
+    s.PlaceLost = false;
+    const NodeId dos = ui.AddTreeNode(kNoNode, "DOS");
+    const NodeId old = ui.AddTreeNode(dos, "OLD");
+    table.dirs = "UTIL,00000000;";
+    table.files = "EDIT.COM,00000010;";
+    ASSERT_TRUE(OpenSerNode(s, dos));
+    EXPECT_EQ(s.SelectedSerNode, dos);
+    EXPECT_EQ(Sent(), (Lines{"05 0C DOS\\", "05 07 02", "05 07 0F", "05 07 04", "05 07 0F"}));
+    ASSERT_EQ(ui.Node(dos)->children.size(), 1u);
+    EXPECT_NE(ui.Node(dos)->children[0], old);
+    EXPECT_EQ(ui.NodeText(ui.Node(dos)->children[0]), "UTIL");
+    EXPECT_EQ(ui.Node(dos)->picture, 1);
+    EXPECT_EQ(ui.pathLabel, "C:\\DOS");
+
+    const NodeId util = ui.Node(dos)->children[0];
+    table.dirs = "NEW,00000000;";
+    ASSERT_TRUE(OpenSerNode(s, util));
+    table.dirs.clear();
+    ASSERT_TRUE(OpenSerNode(s, ui.Node(util)->children[0]));
+    EXPECT_EQ(ui.pathLabel, "C:\\DOS\\UTIL\\NEW");
+    const struct {
+        const char* sent;
+        const char* label;
+    } ups[] = {
+        {"05 0C DOS\\UTIL\\", "C:\\DOS\\UTIL"}, {"05 0C DOS\\", "C:\\DOS"}, {"05 0C ", "C:\\"}};
+    for (const auto& up : ups) {
+        SCOPED_TRACE(up.label);
+        const size_t before = Requests().size();
+        ASSERT_TRUE(SerDirUp(s));
+        EXPECT_EQ(Sent(before), (Lines{up.sent, "05 07 04", "05 07 0F"}));
+        EXPECT_EQ(ui.pathLabel, up.label);
+        EXPECT_EQ(ui.NodeText(ui.Node(dos)->children[0]), "UTIL");
+    }
+    // At the root there is nowhere to go.
+    const size_t atRoot = Requests().size();
+    EXPECT_FALSE(SerDirUp(s));
+    EXPECT_EQ(Requests().size(), atRoot);
+
+    // A parent the server refuses: nothing is shown under a path the server is not in.
+    ASSERT_TRUE(OpenSerNode(s, dos));
+    table.Set(5, 0x0C, 59);
+    EXPECT_FALSE(SerDirUp(s));
+    EXPECT_TRUE(ui.files.empty());
+    EXPECT_TRUE(s.PlaceLost);
+}
+
 }  // namespace
 }  // namespace corvane::remote::testing
