@@ -1,5 +1,7 @@
 #include "cvctl/terminal_ui.h"
 
+#include <cstdio>
+
 #include "cvclient/remote/upload.h"
 #include "cvctl/interrupt.h"
 

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "platform/console/key_decoder.h"
+#include "talk/talk_socket.h"
 
 namespace corvane::talk {
 namespace {
@@ -21,10 +22,9 @@ bool EscAmongWaitingKeys(platform::ConsoleKeys& keys) {
     return false;
 }
 
-ConnectResult AwaitConnection(int fd, const sockaddr_in& address, platform::ConsoleKeys& keys,
-                              int boundMs) {
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return {ConnectEnd::Connected, 0};
+ConnectResult AwaitConnection(int fd, Ipv4Address address, uint16_t port,
+                              platform::ConsoleKeys& keys, int boundMs) {
+    if (ConnectTo(fd, address, port) == 0) return {ConnectEnd::Connected, 0};
     if (errno != EINPROGRESS) return {ConnectEnd::Failed, errno};
     const auto deadline = Clock::now() + std::chrono::milliseconds(boundMs);
     for (;;) {
@@ -48,12 +48,12 @@ ConnectResult AwaitConnection(int fd, const sockaddr_in& address, platform::Cons
 
 }  // namespace
 
-ConnectResult ConnectWatchingKeys(int fd, const sockaddr_in& address, platform::ConsoleKeys& keys,
-                                  int boundMs) {
+ConnectResult ConnectWatchingKeys(int fd, Ipv4Address address, uint16_t port,
+                                  platform::ConsoleKeys& keys, int boundMs) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
         return {ConnectEnd::Failed, errno};
-    const ConnectResult result = AwaitConnection(fd, address, keys, boundMs);
+    const ConnectResult result = AwaitConnection(fd, address, port, keys, boundMs);
     fcntl(fd, F_SETFL, flags);
     return result;
 }

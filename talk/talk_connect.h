@@ -2,9 +2,10 @@
 // tcptalk must not wait minutes on an address that does not answer, and Esc gives up the wait.
 #pragma once
 
-#include <netinet/in.h>
+#include <cstdint>
 
 #include "platform/console/console_keys.h"
+#include "platform/posix/ipv4_address.h"
 
 namespace corvane::talk {
 
@@ -22,10 +23,10 @@ struct ConnectResult {
     int error = 0;
 };
 
-// Connects the TCP socket fd to address within boundMs. Keys pressed meanwhile are read: Esc
-// ends the wait, any other key goes nowhere, as there is no one to send it to yet. The socket
-// keeps its blocking mode.
-ConnectResult ConnectWatchingKeys(int fd, const sockaddr_in& address, platform::ConsoleKeys& keys,
-                                  int boundMs);
+// Connects the TCP socket fd to the port of address within boundMs. Keys pressed meanwhile are
+// read: Esc ends the wait, any other key goes nowhere, as there is no one to send it to yet. The
+// socket keeps its blocking mode.
+ConnectResult ConnectWatchingKeys(int fd, platform::Ipv4Address address, uint16_t port,
+                                  platform::ConsoleKeys& keys, int boundMs);
 
 }  // namespace corvane::talk

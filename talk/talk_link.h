@@ -2,9 +2,9 @@
 // without blocking. UDP and TCP each implement it.
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
+
+#include "platform/posix/ipv4_address.h"
 
 namespace corvane::talk {
 
@@ -17,7 +17,7 @@ enum class SendResult {
 struct Incoming {
     enum class Kind { Nothing, Byte, Closed } kind = Kind::Nothing;
     uint8_t byte = 0;
-    in_addr from{};  // the sender, where the transport tells it
+    platform::Ipv4Address from{};  // the sender, where the transport tells it
 };
 
 class TalkLink {

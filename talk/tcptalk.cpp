@@ -94,7 +94,8 @@ int RunServer() {
         connection = Socket(
             accept4(listener.Get(), reinterpret_cast<sockaddr*>(&client), &length, SOCK_CLOEXEC));
     }
-    Print("Connected with %s:%d\n", AddressText(client.sin_addr).c_str(), kTalkPort);
+    Print("Connected with %s:%d\n", AddressText(Ipv4Address{ntohl(client.sin_addr.s_addr)}).c_str(),
+          kTalkPort);
     Print("Start to talk...\n");
     Talk(keyboard, connection.Get());
     connection.Reset();
@@ -107,8 +108,7 @@ ConnectResult Connect(const Socket& socket, const char* addressText, TalkKeyboar
     const auto address = ParseIpv4(addressText);
     // An address that does not convert cannot be reached, as the socket library reports it.
     if (!address) return {ConnectEnd::Failed, EADDRNOTAVAIL};
-    return ConnectWatchingKeys(socket.Get(), TalkPortAddress(*address), keyboard.keys,
-                               kConnectBoundMs);
+    return ConnectWatchingKeys(socket.Get(), *address, kTalkPort, keyboard.keys, kConnectBoundMs);
 }
 
 int RunClient(const char* serverAddress) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "talk/talk_link.h"
+#include "talk/talk_socket.h"
 
 namespace corvane::talk {
 
@@ -12,7 +13,7 @@ class UdpLink : public TalkLink {
   public:
     // The sockets stay owned by the caller; they may be one and the same. Without a
     // destination nothing can be sent and every key is lost.
-    UdpLink(int sendFd, int receiveFd, std::optional<in_addr> destination);
+    UdpLink(int sendFd, int receiveFd, std::optional<Ipv4Address> destination);
 
     int ReceiveFd() const override { return receiveFd_; }
     SendResult Send(uint8_t byte) override;
@@ -21,7 +22,7 @@ class UdpLink : public TalkLink {
   private:
     int sendFd_;
     int receiveFd_;
-    std::optional<sockaddr_in> destination_;
+    std::optional<Ipv4Address> destination_;
 };
 
 }  // namespace corvane::talk

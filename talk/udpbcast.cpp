@@ -1,5 +1,7 @@
 // udpbcast: every key press goes out as a UDP broadcast on the talk port, and every byte that
 // arrives on the talk port is shown; Esc on any side ends them all.
+#include <sys/socket.h>
+
 #include <cstdio>
 
 #include "corvane_version.h"
@@ -40,7 +42,7 @@ int main(int argc, char** argv) {
 
     TalkKeyboard keyboard;
     Print("%s", kUdpStartText);
-    UdpLink link(sender.Get(), receiver.Get(), in_addr{htonl(INADDR_BROADCAST)});
+    UdpLink link(sender.Get(), receiver.Get(), kLimitedBroadcast);
     const TalkEnd end =
         RunTalkLoop(keyboard.keys, link, [](const Incoming& in) { Print("%c", in.byte); });
     Print("%s", kTerminatedText);

@@ -1,5 +1,7 @@
 // UDPTALK: the point-to-point UDP talk; keys go to the one address on the command line, and
 // each byte that arrives is shown with its sender's address.
+#include <sys/socket.h>
+
 #include "corvane_version.h"
 #include "talk/socket_library.h"
 #include "talk/talk_loop.h"

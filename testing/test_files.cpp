@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
+#include <iterator>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -21,23 +22,37 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
-        if (e.is_directory(ec))
-            std::filesystem::permissions(e.path(), std::filesystem::perms(0755), ec);
-    std::filesystem::remove_all(path_, ec);
+    // A test may leave read-only folders behind; they must not keep the tree. Links are left
+    // alone: their targets (a pseudo-terminal, a system file) are not ours. The error-code
+    // increment, as a destructor must not throw on a folder that vanished meanwhile.
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
 }
 
-std::string ReadText(const std::string& path) {
+std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteText(const std::string& path, const std::string& text, int mode) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    chmod(path.c_str(), mode_t(mode));
+void WriteFile(const std::filesystem::path& path, std::string_view content,
+               std::optional<int> mode) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(content.data(), std::streamsize(content.size()));
+    if (mode) chmod(path.c_str(), mode_t(*mode));
+}
+
+std::string RandomBytes(size_t n, uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = char(gen() & 0xFF);
+    return s;
 }
 
 std::string ListDir(const std::filesystem::path& dir) {

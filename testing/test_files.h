@@ -1,10 +1,15 @@
-// Scratch files for the tests: a temporary directory that removes itself, whole-file
-// reads and writes, and running a check in a child process (without root's privileges).
+// Scratch files for the tests: a temporary directory that removes itself, whole-file reads and
+// writes, repeatable random contents, and running a check in a child process (without root's
+// privileges).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane::testing {
 
@@ -21,8 +26,13 @@ class TempDir {
     std::filesystem::path path_;
 };
 
-std::string ReadText(const std::string& path);
-void WriteText(const std::string& path, const std::string& text, int mode = 0644);
+// The whole file; "" when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// Replaces path with content, making the folders on the way; sets the mode when one is given.
+void WriteFile(const std::filesystem::path& path, std::string_view content,
+               std::optional<int> mode = std::nullopt);
+// n bytes of repeatable noise.
+std::string RandomBytes(size_t n, uint32_t seed);
 // Names in dir, sorted.
 std::string ListDir(const std::filesystem::path& dir);
 

@@ -1,6 +1,7 @@
 #include "update/ftp_client.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -37,8 +38,8 @@ class ControlBytes : public ByteSource {
             }
             if (n == 0) return kSourceClosed;
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return kSourceClosed;
-            pollfd pfd{fd_, POLLIN, 0};
-            const int ready = PollUntil(&pfd, 1, deadline_, idle_);
+            ReadWait wait{fd_};
+            const int ready = WaitReadable({&wait, 1}, deadline_, idle_);
             if (ready == 0) return kSourceTimedOut;
             if (ready < 0) return kSourceClosed;
         }
@@ -108,11 +109,10 @@ int CFtpClient::LoseControl(const char* reason) {
 
 int CFtpClient::Connect(const std::string& address, uint16_t port) {
     Close();
-    sockaddr_in server{};
-    server.sin_family = AF_INET;
-    server.sin_port = htons(port);
-    if (inet_pton(AF_INET, address.c_str(), &server.sin_addr) == 1)
-        ControlSocket = ConnectTcp(server, NextDeadline(), idle_);
+    in_addr server{};
+    if (inet_pton(AF_INET, address.c_str(), &server) == 1)
+        ControlSocket =
+            ConnectTcp(platform::Ipv4Address{ntohl(server.s_addr)}, port, NextDeadline(), idle_);
     if (!ControlSocket.Valid()) {
         SetMessage("Unable to connect to \"%s\".", address.c_str());
         return kConnectFailed;
@@ -208,15 +208,15 @@ int CFtpClient::SendPort() {
 Socket CFtpClient::AcceptDataConnection(Socket& listener) {
     const auto deadline = NextDeadline();
     for (;;) {
-        pollfd fds[2] = {{listener.Get(), POLLIN, 0}, {ControlSocket.Get(), POLLIN, 0}};
-        const int ready = PollUntil(fds, 2, deadline, idle_);
+        ReadWait waits[2] = {{listener.Get()}, {ControlSocket.Get()}};
+        const int ready = WaitReadable(waits, deadline, idle_);
         if (ready <= 0) {
             // The server neither connected nor answered: its replies can no longer be matched
             // to our commands.
             LoseControl("No data connection from the server in time.");
             return {};
         }
-        if (fds[0].revents & POLLIN) {
+        if (waits[0].readable) {
             Socket data(accept4(listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (!data.Valid()) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;

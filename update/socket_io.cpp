@@ -1,10 +1,14 @@
 #include "update/socket_io.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace corvane::update {
 namespace {
@@ -19,8 +23,8 @@ int RemainingMs(Clock::time_point deadline, bool sliced) {
     return static_cast<int>(left.count());
 }
 
-}  // namespace
-
+// Polls until at least one descriptor is ready or the deadline passes. Returns the number of
+// ready descriptors, 0 at the deadline, -1 on a poll error.
 int PollUntil(pollfd* fds, size_t count, Clock::time_point deadline, const IdleFn& idle) {
     for (;;) {
         const int waitMs = RemainingMs(deadline, static_cast<bool>(idle));
@@ -32,11 +36,25 @@ int PollUntil(pollfd* fds, size_t count, Clock::time_point deadline, const IdleF
     }
 }
 
-Socket ConnectTcp(const sockaddr_in& address, Clock::time_point deadline, const IdleFn& idle) {
+}  // namespace
+
+int WaitReadable(std::span<ReadWait> waits, Clock::time_point deadline, const IdleFn& idle) {
+    std::vector<pollfd> fds;
+    for (const ReadWait& w : waits) fds.push_back({w.fd, POLLIN, 0});
+    const int ready = PollUntil(fds.data(), fds.size(), deadline, idle);
+    for (size_t i = 0; i < waits.size(); ++i) waits[i].readable = (fds[i].revents & POLLIN) != 0;
+    return ready;
+}
+
+Socket ConnectTcp(platform::Ipv4Address address, uint16_t port, Clock::time_point deadline,
+                  const IdleFn& idle) {
     Socket s(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!s.Valid()) return {};
-    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
-        return s;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(address.hostOrder);
+    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0) return s;
     if (errno != EINPROGRESS) return {};
     pollfd pfd{s.Get(), POLLOUT, 0};
     if (PollUntil(&pfd, 1, deadline, idle) <= 0) return {};

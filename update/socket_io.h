@@ -3,13 +3,13 @@
 // can keep painting while it waits.
 #pragma once
 
-#include <netinet/in.h>
-#include <poll.h>
-
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <span>
 
+#include "platform/posix/ipv4_address.h"
 #include "platform/posix/unique_fd.h"
 
 namespace corvane::update {
@@ -20,12 +20,21 @@ using IdleFn = std::function<void()>;
 // An owned socket descriptor.
 using Socket = platform::UniqueFd;
 
-// Polls until at least one descriptor is ready or the deadline passes. Returns the number of
-// ready descriptors, 0 at the deadline, -1 on a poll error.
-int PollUntil(pollfd* fds, size_t count, Clock::time_point deadline, const IdleFn& idle);
+// A descriptor to wait on; after the wait, whether it has data (or a connection) to take.
+struct ReadWait {
+    int fd = -1;
+    bool readable = false;
+};
 
-// A non-blocking TCP socket connected to the address within the deadline; empty on failure.
-Socket ConnectTcp(const sockaddr_in& address, Clock::time_point deadline, const IdleFn& idle);
+// Waits until something happens on at least one descriptor (data, the end or an error) or the
+// deadline passes. Returns the number of such descriptors, 0 at the deadline, -1 on a poll
+// error.
+int WaitReadable(std::span<ReadWait> waits, Clock::time_point deadline, const IdleFn& idle);
+
+// A non-blocking TCP socket connected to the port of the address within the deadline; empty
+// on failure.
+Socket ConnectTcp(platform::Ipv4Address address, uint16_t port, Clock::time_point deadline,
+                  const IdleFn& idle);
 
 // A non-blocking socket listening on any local address at the port; errorText names the step
 // that failed ("bind() error", "listen() error").

@@ -1,12 +1,9 @@
 #include "cvclient/tests/board_client.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
-#include <fstream>
-#include <sstream>
 
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/forms/file_system_controls.h"
@@ -50,9 +47,8 @@ fs::path BoardClient::Drive(char letter) const {
 }
 
 QStringList BoardClient::LogText() const {
-    QFile f(QString::fromStdString((dir() / "server.log").string()));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromStdString(ReadFile(dir() / "server.log"))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int BoardClient::LogLines() const {
@@ -147,18 +143,6 @@ void QuietOpacityWarnings() {
             if (!text.contains(QStringLiteral("does not support setting window opacity")))
                 previousHandler(type, context, text);
         });
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 QStringList DiskTree(const fs::path& root) {

@@ -14,7 +14,8 @@
 
 #include "cvclient/forms/client_forms.h"
 #include "cvclient/tests/client_test_support.h"
-#include "cvserver/tests/child_process.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
 
 namespace corvane::client::testing {
 
@@ -69,8 +70,8 @@ void DoubleClickAt(QAbstractItemView* view, const QPoint& at);
 // messages are dropped, the others pass.
 void QuietOpacityWarnings();
 
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
-std::string ReadBytes(const std::filesystem::path& path);
+using corvane::testing::ReadFile;
+using corvane::testing::WriteFile;
 // Every file and directory under root, relative ("DIR/" for a directory), sorted.
 QStringList DiskTree(const std::filesystem::path& root);
 

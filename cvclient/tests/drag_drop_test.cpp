@@ -19,7 +19,7 @@
 #include "cvclient/forms/panel_drag.h"
 #include "cvclient/forms/progress_window.h"
 #include "cvclient/tests/board_client.h"
-#include "cvserver/tests/server_fixture.h"
+#include "testing/test_files.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -81,11 +81,11 @@ void DragDropTest::copiesBothWays() {
     const std::string a = corvane::testing::RandomBytes(2500, 1);
     const std::string cyr = "кириллица\r\n";
     const std::string old = corvane::testing::RandomBytes(3000, 2);
-    WriteBytes(b.Local() / "a.bin", a);
-    WriteBytes(b.Local() / "файл.txt", cyr);
+    WriteFile(b.Local() / "a.bin", a);
+    WriteFile(b.Local() / "файл.txt", cyr);
     fs::create_directories(b.Local() / "down");
-    WriteBytes(c / "DOCS" / "OLD.TXT", old);
-    WriteBytes(c / "R.TXT", "root");
+    WriteFile(c / "DOCS" / "OLD.TXT", old);
+    WriteFile(c / "R.TXT", "root");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -96,8 +96,8 @@ void DragDropTest::copiesBothWays() {
     QVERIFY(data);
     QVERIFY(DropAt(m.SFL, m.SFL->viewport()->rect().center(), data.get()));
     QTRY_VERIFY_WITH_TIMEOUT(b.FileRows().contains(QStringLiteral("файл.txt|20")), 20000);
-    QCOMPARE(ReadBytes(c / "a.bin"), a);
-    QCOMPARE(ReadBytes(c / "файл.txt"), cyr);
+    QCOMPARE(ReadFile(c / "a.bin"), a);
+    QCOMPARE(ReadFile(c / "файл.txt"), cyr);
     QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\"));
 
     // One onto the directory node DOCS: the node is opened, the file goes in there.
@@ -107,7 +107,7 @@ void DragDropTest::copiesBothWays() {
     QVERIFY(DropAt(m.SDL, Centre(m.SDL, docs), data.get()));
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(c / "DOCS" / "a.bin"), 20000);
     Settle();
-    QCOMPARE(ReadBytes(c / "DOCS" / "a.bin"), a);
+    QCOMPARE(ReadFile(c / "DOCS" / "a.bin"), a);
     QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\DOCS"));
     QCOMPARE(m.SDL->currentItem(), docs);
     QCOMPARE(b.FileRows(), QStringList({"a.bin|2500", "OLD.TXT|3000"}));
@@ -117,12 +117,12 @@ void DragDropTest::copiesBothWays() {
     data = DragFrom(m.SFL);
     QVERIFY(DropAt(m.FileListBox1, m.FileListBox1->viewport()->rect().center(), data.get()));
     QTRY_VERIFY_WITH_TIMEOUT(b.LocalFiles().contains(QStringLiteral("OLD.TXT")), 20000);
-    QCOMPARE(ReadBytes(b.Local() / "OLD.TXT"), old);
+    QCOMPARE(ReadFile(b.Local() / "OLD.TXT"), old);
     QVERIFY(DropAt(m.DirectoryListBox1, ListCentre(m.DirectoryListBox1, QStringLiteral("down")),
                    data.get()));
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(b.Local() / "down" / "OLD.TXT"), 20000);
     Settle();
-    QCOMPARE(ReadBytes(b.Local() / "down" / "OLD.TXT"), old);
+    QCOMPARE(ReadFile(b.Local() / "down" / "OLD.TXT"), old);
     QCOMPARE(m.FileListBox1->Directory(), QString::fromStdString((b.Local() / "down").string()));
 
     // Nothing else was written on either side.
@@ -136,11 +136,11 @@ void DragDropTest::copiesBothWays() {
 void DragDropTest::foldersTravelWhole() {
     BoardClient b;
     const fs::path c = b.Drive('C');
-    WriteBytes(b.Local() / "Папка" / "вложенный.txt", "nested");
-    WriteBytes(b.Local() / "Папка" / "Sub" / "DATA.BIN", corvane::testing::RandomBytes(3000, 4));
+    WriteFile(b.Local() / "Папка" / "вложенный.txt", "nested");
+    WriteFile(b.Local() / "Папка" / "Sub" / "DATA.BIN", corvane::testing::RandomBytes(3000, 4));
     fs::create_directories(b.Local() / "Папка" / "Пусто");
-    WriteBytes(c / "DOCS" / "Отчет.txt", "report");
-    WriteBytes(c / "DOCS" / "IN" / "R.BIN", corvane::testing::RandomBytes(2000, 5));
+    WriteFile(c / "DOCS" / "Отчет.txt", "report");
+    WriteFile(c / "DOCS" / "IN" / "R.BIN", corvane::testing::RandomBytes(2000, 5));
     fs::create_directories(c / "DOCS" / "EMPTY");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
@@ -153,8 +153,8 @@ void DragDropTest::foldersTravelWhole() {
     QVERIFY(DropAt(m.SFL, m.SFL->viewport()->rect().center(), data.get()));
     QTRY_VERIFY_WITH_TIMEOUT(b.TreeTexts().contains(QStringLiteral("Папка")), 30000);
     QCOMPARE(DiskTree(c / "Папка"), DiskTree(b.Local() / "Папка"));
-    QCOMPARE(ReadBytes(c / "Папка" / "Sub" / "DATA.BIN"),
-             ReadBytes(b.Local() / "Папка" / "Sub" / "DATA.BIN"));
+    QCOMPARE(ReadFile(c / "Папка" / "Sub" / "DATA.BIN"),
+             ReadFile(b.Local() / "Папка" / "Sub" / "DATA.BIN"));
 
     Click(m.SDL, Child(m.SDL, nullptr, QStringLiteral("DOCS")));
     data = DragFrom(m.SDL);
@@ -163,9 +163,8 @@ void DragDropTest::foldersTravelWhole() {
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(b.Local() / "DOCS" / "EMPTY"), 30000);
     Settle();
     QCOMPARE(DiskTree(b.Local() / "DOCS"), DiskTree(c / "DOCS"));
-    QCOMPARE(ReadBytes(b.Local() / "DOCS" / "IN" / "R.BIN"),
-             ReadBytes(c / "DOCS" / "IN" / "R.BIN"));
-    QCOMPARE(ReadBytes(b.Local() / "DOCS" / "Отчет.txt"), std::string("report"));
+    QCOMPARE(ReadFile(b.Local() / "DOCS" / "IN" / "R.BIN"), ReadFile(c / "DOCS" / "IN" / "R.BIN"));
+    QCOMPARE(ReadFile(b.Local() / "DOCS" / "Отчет.txt"), std::string("report"));
 }
 
 void DragDropTest::dropsThatCopyNothing_data() {
@@ -196,10 +195,10 @@ void DragDropTest::dropsThatCopyNothing() {
     QFETCH(QString, first);
     BoardClient b;
     const fs::path c = b.Drive('C');
-    WriteBytes(b.Local() / "L.TXT", "local");
-    WriteBytes(b.Local() / "M.TXT", "more");
-    WriteBytes(c / "R.TXT", "remote");
-    WriteBytes(c / "DOCS" / "R.TXT", "other remote");
+    WriteFile(b.Local() / "L.TXT", "local");
+    WriteFile(b.Local() / "M.TXT", "more");
+    WriteFile(c / "R.TXT", "remote");
+    WriteFile(c / "DOCS" / "R.TXT", "other remote");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -241,9 +240,9 @@ void DragDropTest::dropsThatCopyNothing() {
 void DragDropTest::nothingStartsDuringATransfer() {
     BoardClient b;
     const std::string big = corvane::testing::RandomBytes(20 * 1024, 3);
-    WriteBytes(b.Local() / "big.bin", big);
-    WriteBytes(b.Drive('C') / "R.TXT", "remote");
-    WriteBytes(b.Drive('C') / "DOCS" / "D.TXT", "docs");
+    WriteFile(b.Local() / "big.bin", big);
+    WriteFile(b.Drive('C') / "R.TXT", "remote");
+    WriteFile(b.Drive('C') / "DOCS" / "D.TXT", "docs");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -279,7 +278,7 @@ void DragDropTest::nothingStartsDuringATransfer() {
 
     QVERIFY(tried);
     QVERIFY(!dropTaken);
-    QCOMPARE(ReadBytes(b.Drive('C') / "big.bin"), big);
+    QCOMPARE(ReadFile(b.Drive('C') / "big.bin"), big);
     QVERIFY(!fs::exists(b.Local() / "R.TXT"));
     QVERIFY(!fs::exists(b.Drive('C') / "DOCS" / "big.bin"));
     QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\"));

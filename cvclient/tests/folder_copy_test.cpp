@@ -15,7 +15,7 @@
 #include "cvclient/forms/main_window.h"
 #include "cvclient/forms/progress_window.h"
 #include "cvclient/tests/board_client.h"
-#include "cvserver/tests/server_fixture.h"
+#include "testing/test_files.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -30,7 +30,7 @@ Snapshot Take(const fs::path& root) {
     Snapshot out;
     for (const auto& e : fs::recursive_directory_iterator(root)) {
         const std::string rel = fs::relative(e.path(), root).string();
-        out[rel] = e.is_directory() ? "<dir>" : ReadBytes(e.path());
+        out[rel] = e.is_directory() ? "<dir>" : ReadFile(e.path());
     }
     return out;
 }
@@ -111,13 +111,13 @@ void FolderCopyTest::initTestCase() {
 void FolderCopyTest::treesBothWays() {
     BoardClient b;
     const fs::path tree = b.Local() / "Папка";
-    WriteBytes(tree / "Отчет.txt", "отчет\r\n");
-    WriteBytes(tree / "Вложенная" / "DATA.BIN", corvane::testing::RandomBytes(5000, 1));
-    WriteBytes(tree / "Вложенная" / "Глубже" / "три.txt", "3");
-    WriteBytes(tree / "Вложенная" / "пусто.txt", "");
+    WriteFile(tree / "Отчет.txt", "отчет\r\n");
+    WriteFile(tree / "Вложенная" / "DATA.BIN", corvane::testing::RandomBytes(5000, 1));
+    WriteFile(tree / "Вложенная" / "Глубже" / "три.txt", "3");
+    WriteFile(tree / "Вложенная" / "пусто.txt", "");
     fs::create_directories(tree / "Пустая");
-    WriteBytes(b.Local() / "корень.txt", "корень");
-    WriteBytes(b.Drive('C') / "Папка" / "Вложенная" / "СТАРЫЙ.TXT", "old");
+    WriteFile(b.Local() / "корень.txt", "корень");
+    WriteFile(b.Drive('C') / "Папка" / "Вложенная" / "СТАРЫЙ.TXT", "old");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -140,7 +140,7 @@ void FolderCopyTest::treesBothWays() {
     QVERIFY(b.FileRows().contains(QStringLiteral("корень.txt|12")));
 
     const fs::path back = b.Local() / "back";
-    WriteBytes(back / "Папка" / "Вложенная" / "мой.txt", "mine");
+    WriteFile(back / "Папка" / "Вложенная" / "мой.txt", "mine");
     m.DirectoryListBox1->SetDirectory(QString::fromStdString(back.string()));
     SelectRemoteDirs(m, {QStringLiteral("Папка")});
     const BatchWatch down = Press(m, m.bbCopyFrom);
@@ -166,11 +166,11 @@ void FolderCopyTest::treesBothWays() {
 void FolderCopyTest::filesThatFailDoNotStopTheRest() {
     BoardClient b;
     const fs::path tree = b.Local() / "Папка";
-    for (const char* name : {"a.txt", "b.txt", "d.txt"}) WriteBytes(tree / name, name);
+    for (const char* name : {"a.txt", "b.txt", "d.txt"}) WriteFile(tree / name, name);
     fs::create_symlink(b.Local() / "nowhere", tree / "c.txt");
-    WriteBytes(b.Local() / "outside.txt", "user");
+    WriteFile(b.Local() / "outside.txt", "user");
     fs::create_directories(b.Drive('C') / "Папка" / "b.txt");
-    WriteBytes(b.Drive('C') / "OTHER.TXT", "board");
+    WriteFile(b.Drive('C') / "OTHER.TXT", "board");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -188,7 +188,7 @@ void FolderCopyTest::filesThatFailDoNotStopTheRest() {
 
     const fs::path back = b.Local() / "back";
     fs::create_directories(back / "Папка" / "a.txt");
-    WriteBytes(back / "Папка" / "a.txt" / "keep", "kept");
+    WriteFile(back / "Папка" / "a.txt" / "keep", "kept");
     const Snapshot localBefore = Take(b.Local());
     m.DirectoryListBox1->SetDirectory(QString::fromStdString(back.string()));
     SelectRemoteDirs(m, {QStringLiteral("Папка")});
@@ -215,12 +215,12 @@ void FolderCopyTest::filesThatFailDoNotStopTheRest() {
 void FolderCopyTest::namesTheServerCannotHoldAreSkipped() {
     BoardClient b;
     const fs::path tree = b.Local() / "Папка";
-    WriteBytes(tree / "звезда★.txt", "new");
-    WriteBytes(tree / "v1.2" / "inside.txt", "in");
-    WriteBytes(tree / "ok.txt", "ok");
-    WriteBytes(b.Drive('C') / "Папка" / "звезда_.txt", "keep");
-    WriteBytes(b.Local() / "верх★.txt", "new");
-    WriteBytes(b.Drive('C') / "верх_.txt", "keep");
+    WriteFile(tree / "звезда★.txt", "new");
+    WriteFile(tree / "v1.2" / "inside.txt", "in");
+    WriteFile(tree / "ok.txt", "ok");
+    WriteFile(b.Drive('C') / "Папка" / "звезда_.txt", "keep");
+    WriteFile(b.Local() / "верх★.txt", "new");
+    WriteFile(b.Drive('C') / "верх_.txt", "keep");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -243,8 +243,8 @@ void FolderCopyTest::namesTheServerCannotHoldAreSkipped() {
 // its files. Its own node, selected because it was opened, is no choice for a download.
 void FolderCopyTest::intoAnOpenedDirectory() {
     BoardClient b;
-    WriteBytes(b.Local() / "Папка" / "a.txt", "a");
-    WriteBytes(b.Drive('C') / "DOS" / "README.TXT", "read me");
+    WriteFile(b.Local() / "Папка" / "a.txt", "a");
+    WriteFile(b.Drive('C') / "DOS" / "README.TXT", "read me");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -254,7 +254,7 @@ void FolderCopyTest::intoAnOpenedDirectory() {
 
     SelectLocalDirs(m, {QStringLiteral("Папка")});
     Press(m, m.bbCopy);
-    QCOMPARE(ReadBytes(b.Drive('C') / "DOS" / "Папка" / "a.txt"), std::string("a"));
+    QCOMPARE(ReadFile(b.Drive('C') / "DOS" / "Папка" / "a.txt"), std::string("a"));
     QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\DOS"));
     QCOMPARE(dos->childCount(), 1);
     QCOMPARE(dos->child(0)->text(0), QStringLiteral("Папка"));

@@ -94,13 +94,13 @@ void PanelsTest::sortOrder() {
 void PanelsTest::remotePanelWalk() {
     BoardClient b;
     const fs::path c = b.Drive('C');
-    WriteBytes(c / "A.TXT", "abc");
-    WriteBytes(c / "b.txt", "bb");
-    WriteBytes(c / "C.TXT", "c");
-    WriteBytes(c / "DOS" / "README.TXT", std::string(5000, 'r'));
+    WriteFile(c / "A.TXT", "abc");
+    WriteFile(c / "b.txt", "bb");
+    WriteFile(c / "C.TXT", "c");
+    WriteFile(c / "DOS" / "README.TXT", std::string(5000, 'r'));
     fs::create_directories(c / "TEMP");
-    WriteBytes(c / "Документы" / "План.txt", "plan");
-    WriteBytes(c / "Документы" / "Отчеты" / "Квартал 1.txt", "q1");
+    WriteFile(c / "Документы" / "План.txt", "plan");
+    WriteFile(c / "Документы" / "Отчеты" / "Квартал 1.txt", "q1");
     // A file of 3 GiB (sparse) shows its size as a negative number.
     std::ofstream(c / "BIG.DAT").close();
     fs::resize_file(c / "BIG.DAT", 3ull << 30);
@@ -191,7 +191,7 @@ void PanelsTest::remotePanelWalk() {
     DoubleClick(m.SDL, Child(m.SDL, nullptr, QStringLiteral("TEMP")));
     QVERIFY(b.FileRows().isEmpty());
     m.N8->trigger();
-    QCOMPARE(ReadBytes(c / "TEMP" / "README.TXT"), std::string(5000, 'r'));
+    QCOMPARE(ReadFile(c / "TEMP" / "README.TXT"), std::string(5000, 'r'));
     QVERIFY(fs::exists(c / "DOS" / "README.TXT"));
     QCOMPARE(b.FileRows(), QStringList({"README.TXT|5000"}));
     QCOMPARE(m.StatusText(), QStringLiteral("Дождитесь окончания операции!"));
@@ -205,7 +205,7 @@ void PanelsTest::remotePanelWalk() {
     QCOMPARE(m.LSDLPath->text(), QStringLiteral("C:\\"));
     m.N8->trigger();
     QVERIFY(!fs::exists(c / "TEMP" / "README.TXT"));
-    QCOMPARE(ReadBytes(c / "README.TXT"), std::string(5000, 'r'));
+    QCOMPARE(ReadFile(c / "README.TXT"), std::string(5000, 'r'));
     QVERIFY(b.FileRows().contains(QStringLiteral("README.TXT|5000")));
 
     // A file renamed since the last listing has no known size: the paste is refused with both
@@ -248,9 +248,9 @@ void PanelsTest::refusedDirectoryChange_data() {
 void PanelsTest::refusedDirectoryChange() {
     QFETCH(bool, restart);
     BoardClient b;
-    WriteBytes(b.Drive('C') / "CONFIG.SYS", "config");
-    WriteBytes(b.Drive('A') / "FDTOOL" / "fdtool.exe", "tool");
-    WriteBytes(b.Drive('A') / "NOTES.TXT", "notes");
+    WriteFile(b.Drive('C') / "CONFIG.SYS", "config");
+    WriteFile(b.Drive('A') / "FDTOOL" / "fdtool.exe", "tool");
+    WriteFile(b.Drive('A') / "NOTES.TXT", "notes");
     QVERIFY(b.Start({"--stay"}));
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -313,8 +313,8 @@ void PanelsTest::openedNodeRenameAndDelete() {
 
 void PanelsTest::flashDiskReadOnly() {
     BoardClient b;
-    WriteBytes(b.Drive('A') / "READONLY", "");
-    WriteBytes(b.Drive('A') / "LOG.TXT", "log");
+    WriteFile(b.Drive('A') / "READONLY", "");
+    WriteFile(b.Drive('A') / "LOG.TXT", "log");
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -344,11 +344,11 @@ void PanelsTest::flashDiskReadOnly() {
 void PanelsTest::localSelection() {
     TestEnvironment env;
     const fs::path dir = env.Dir().toStdString() + "/work";
-    WriteBytes(dir / "A.TXT", "a");
-    WriteBytes(dir / "B.TXT", "b");
-    WriteBytes(dir / "RUN.EXE", "x");
-    WriteBytes(dir / ".hidden", "h");
-    for (int i = 0; i < 300; ++i) WriteBytes(dir / "many" / ("F" + std::to_string(i)), "");
+    WriteFile(dir / "A.TXT", "a");
+    WriteFile(dir / "B.TXT", "b");
+    WriteFile(dir / "RUN.EXE", "x");
+    WriteFile(dir / ".hidden", "h");
+    for (int i = 0; i < 300; ++i) WriteFile(dir / "many" / ("F" + std::to_string(i)), "");
     const auto forms = CreateForms();
     TForm1& m = *forms->Form1;
     QVERIFY(ShowMain(*forms));
@@ -381,7 +381,7 @@ void PanelsTest::localSelection() {
     emit m.FilterComboBox1->activated(0);
 
     // A refresh shows a file made meanwhile; the selection made before stays until a click.
-    WriteBytes(dir / "NEW.TXT", "n");
+    WriteFile(dir / "NEW.TXT", "n");
     m.BitBtn5->click();
     QVERIFY(m.FileListBox1->findItems(QStringLiteral("NEW.TXT"), Qt::MatchExactly).size() == 1);
     QVERIFY(m.FileListBox1->selectedItems().isEmpty());
@@ -400,27 +400,27 @@ void PanelsTest::openLocalFile() {
     const fs::path bin = dir / "bin";
     const fs::path out = dir / "opened.txt";
     // A desktop of our own: xdg-mime knows .foo files, an editor for the rest.
-    WriteBytes(bin / "xdg-mime",
-               "#!/bin/sh\n"
-               "case \"$1 $2 $3\" in\n"
-               "'query filetype '*.foo) echo application/x-foo;;\n"
-               "'query default application/x-foo') echo fooview.desktop;;\n"
-               "*) exit 4;;\n"
-               "esac\n");
+    WriteFile(bin / "xdg-mime",
+              "#!/bin/sh\n"
+              "case \"$1 $2 $3\" in\n"
+              "'query filetype '*.foo) echo application/x-foo;;\n"
+              "'query default application/x-foo') echo fooview.desktop;;\n"
+              "*) exit 4;;\n"
+              "esac\n");
     // Each program writes its name and arguments in one step.
     auto writer = [&out](const std::string& name) {
         return "#!/bin/sh\necho \"" + name + " $*\" > \"" + out.string() + ".part\"\n/bin/mv \"" +
                out.string() + ".part\" \"" + out.string() + "\"\n";
     };
-    WriteBytes(bin / "fooview", writer("fooview"));
-    WriteBytes(bin / "mousepad", writer("mousepad"));
+    WriteFile(bin / "fooview", writer("fooview"));
+    WriteFile(bin / "mousepad", writer("mousepad"));
     fs::permissions(bin / "xdg-mime", fs::perms::owner_all);
     fs::permissions(bin / "fooview", fs::perms::owner_all);
     fs::permissions(bin / "mousepad", fs::perms::owner_all);
-    WriteBytes(dir / "data" / "applications" / "fooview.desktop",
-               "[Desktop Entry]\nType=Application\nName=Foo\nExec=fooview %f\n");
-    WriteBytes(dir / "work" / "PIC.foo", "p");
-    WriteBytes(dir / "work" / "NOTES.TXT", "n");
+    WriteFile(dir / "data" / "applications" / "fooview.desktop",
+              "[Desktop Entry]\nType=Application\nName=Foo\nExec=fooview %f\n");
+    WriteFile(dir / "work" / "PIC.foo", "p");
+    WriteFile(dir / "work" / "NOTES.TXT", "n");
     // Only the test's programs are found; the environment is put back at the end.
     struct Env {
         QByteArray name, old;
@@ -445,7 +445,7 @@ void PanelsTest::openLocalFile() {
         QListWidgetItem* item = m.FileListBox1->findItems(name, Qt::MatchExactly).value(0);
         DoubleClickAt(m.FileListBox1, m.FileListBox1->visualItemRect(item).center());
         if (!QTest::qWaitFor([&] { return fs::exists(out); }, 20000)) return QString();
-        return QString::fromStdString(ReadBytes(out)).trimmed();
+        return QString::fromStdString(ReadFile(out)).trimmed();
     };
     const QString before = m.StatusText();
     // The associated program.

@@ -15,7 +15,7 @@
 #include "cvclient/forms/about_window.h"
 #include "cvclient/forms/bit_button.h"
 #include "cvclient/tests/client_test_support.h"
-#include "cvserver/tests/child_process.h"
+#include "testing/child_process.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;

@@ -22,10 +22,12 @@
 #include "cvclient/link/tests/pty_line.h"
 #include "cvclient/tests/client_test_support.h"
 #include "protocol/frame_codec.h"
+#include "testing/test_files.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
 using corvane::platform::RegistryValue;
+using corvane::testing::ReadFile;
 
 namespace {
 
@@ -49,11 +51,6 @@ const std::vector<std::string> kSaveOrder = {"PortAutoOpen",
 const std::vector<std::string> kResetValues = {"ClientPosLeft", "ClientPosTop",  "ClientHeight",
                                                "ClientWidth",   "ClientWorkDir", "ClientWorkDrive",
                                                "PortAutoOpen"};
-
-QByteArray FileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Types into an editable box as the user does, replacing what it shows.
 void TypeInto(QComboBox* box, const QString& text) {
@@ -475,12 +472,12 @@ void SettingsTest::okAndCancel() {
         QVERIFY(QTest::qWaitForWindowExposed(&ps));
         QVERIFY(ps.Backdrop);
         QVERIFY(ps.windowFlags() & Qt::FramelessWindowHint);
-        const QByteArray before = FileBytes(env.RegistryPath());
+        const std::string before = ReadFile(env.RegistryPath().toStdString());
         ps.eFlash2->setText(QStringLiteral("B"));
         ps.bCancel->click();
         QVERIFY(!ps.isVisible());
         QVERIFY(!ps.Backdrop);
-        QCOMPARE(FileBytes(env.RegistryPath()), before);
+        QCOMPARE(ReadFile(env.RegistryPath().toStdString()), before);
 
         m.N3->trigger();
         ps.eTimeout->setText(QStringLiteral("333"));

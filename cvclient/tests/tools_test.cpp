@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void WriteScript(const fs::path& path, const std::string& text) {
-    WriteBytes(path, text);
+    WriteFile(path, text);
     fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
 }
 
@@ -48,10 +48,10 @@ struct Board : BoardClient {
         WriteScript(Drive('C') / "MARK.EXE", "#!/bin/sh\necho \"$*\" > \"${1:-ran}.txt\"\n");
         WriteScript(Drive('C') / "ASK.EXE",
                     "#!/bin/sh\necho 'Как вас зовут?'\nread name\necho \"Привет, $name!\"\n");
-        WriteBytes(Drive('C') / "F.TXT", "f");
-        WriteBytes(Drive('C') / "G.TXT", "g");
-        WriteBytes(Drive('A') / "FDTOOL" / "fdtool.exe", "tool");
-        WriteBytes(Drive('A') / "DATA.TXT", "data");
+        WriteFile(Drive('C') / "F.TXT", "f");
+        WriteFile(Drive('C') / "G.TXT", "g");
+        WriteFile(Drive('A') / "FDTOOL" / "fdtool.exe", "tool");
+        WriteFile(Drive('A') / "DATA.TXT", "data");
     }
 
     bool Connect() { return Start({"--flash", "A"}) && BoardClient::Connect(); }
@@ -133,7 +133,7 @@ void ToolsTest::runAndCommandLine() {
         QStringList{"0A 1B \"MARK.EXE \\xCE\\xF2\\xF7\\xE5\\xF2 \\xE7\\xE0 \\xEC\\xE0\\xE9\""});
     QVERIFY(m.Edit3->text().isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return fs::exists(b.Drive('C') / "Отчет.txt"); }, 10000));
-    QCOMPARE(ReadBytes(b.Drive('C') / "Отчет.txt"), std::string("Отчет за май\n"));
+    QCOMPARE(ReadFile(b.Drive('C') / "Отчет.txt"), std::string("Отчет за май\n"));
 
     // A program the board does not have: the server's code in the status bar; the field empties.
     m.Edit3->setText(QStringLiteral("NOSUCH.EXE"));

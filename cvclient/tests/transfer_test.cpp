@@ -26,7 +26,7 @@
 #include "cvclient/forms/settings_window.h"
 #include "cvclient/forms/window_helpers.h"
 #include "cvclient/tests/board_client.h"
-#include "cvserver/tests/server_fixture.h"
+#include "testing/test_files.h"
 
 using namespace corvane::client;
 using namespace corvane::client::testing;
@@ -139,8 +139,8 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     BoardClient b;
     const std::string big = corvane::testing::RandomBytes(20 * 1024, 1);
     const std::string small = "small file\r\n";
-    WriteBytes(b.Local() / "big.bin", big);
-    WriteBytes(b.Local() / "small.txt", small);
+    WriteFile(b.Local() / "big.bin", big);
+    WriteFile(b.Local() / "small.txt", small);
     QVERIFY(b.Start());
     TForm1& m = b.Main();
     TFsf& f = *m.Fsf;
@@ -189,8 +189,8 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
     QCOMPARE(batchLabels, QStringList({"Скопировано: 0 из 2", "Скопировано: 1 из 2"}));
     QCOMPARE(f.CGauge2->Progress(), 2);
     QCOMPARE(f.CGauge2->MaxValue(), 2);
-    QCOMPARE(ReadBytes(b.Drive('C') / "small.txt"), small);
-    QVERIFY(ReadBytes(b.Drive('C') / "big.bin") != big);
+    QCOMPARE(ReadFile(b.Drive('C') / "small.txt"), small);
+    QVERIFY(ReadFile(b.Drive('C') / "big.bin") != big);
     // The status bar names the failure, the error log its reason.
     QVERIFY2(m.StatusText().startsWith(
                  QStringLiteral("Ошибка передачи, не передано файлов: 1. Передано файлов: 1, ")),
@@ -215,7 +215,7 @@ void TransferTest::uploadTwoFilesFirstCancelled() {
 void TransferTest::downloadRepeatsDamagedBlock() {
     BoardClient b;
     const std::string data = corvane::testing::RandomBytes(3000, 2);
-    WriteBytes(b.Drive('C') / "DATA.BIN", data);
+    WriteFile(b.Drive('C') / "DATA.BIN", data);
     QVERIFY(b.Start({"--fault", "download-crc=2:1"}));
     TForm1& m = b.Main();
     QVERIFY(b.Connect());
@@ -223,7 +223,7 @@ void TransferTest::downloadRepeatsDamagedBlock() {
     QCOMPARE(m.Edit2->text(), QStringLiteral("DATA.BIN; "));
     const int mark = b.LogLines();
     m.bbCopyFrom->click();
-    QCOMPARE(ReadBytes(b.Local() / "DATA.BIN"), data);
+    QCOMPARE(ReadFile(b.Local() / "DATA.BIN"), data);
     QCOMPARE(m.Fsf->Label1->text(), QStringLiteral("Копирую: DATA.BIN"));
     QCOMPARE(m.Fsf->Label3->text(), QStringLiteral("CRC Error: 1"));
     QVERIFY(!m.Fsf->CGauge2->isVisibleTo(m.Fsf));
@@ -261,8 +261,8 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     QFETCH(QString, reported);
     BoardClient b;
     const std::string data = corvane::testing::RandomBytes(3000, 3);
-    WriteBytes(b.Drive('C') / "DATA.BIN", data);
-    WriteBytes(b.Local() / "DATA.BIN", "old");
+    WriteFile(b.Drive('C') / "DATA.BIN", data);
+    WriteFile(b.Local() / "DATA.BIN", "old");
     // Block 2 comes damaged until the cancel.
     QVERIFY(b.Start(how == "cancel" ? std::vector<std::string>{"--fault", "download-crc=2:1000"}
                                     : std::vector<std::string>{}));
@@ -280,11 +280,11 @@ void TransferTest::downloadOverAnExistingLocalFile() {
     m.bbCopyFrom->click();
     watcher.stop();
 
-    QCOMPARE(ReadBytes(b.Local() / "DATA.BIN"), local == "new" ? data : local.toStdString());
+    QCOMPARE(ReadFile(b.Local() / "DATA.BIN"), local == "new" ? data : local.toStdString());
     QStringList expected{QStringLiteral("DATA.BIN")};
     if (partial >= 0) {
         expected << QStringLiteral("DATA.BIN.part");
-        QVERIFY(ReadBytes(b.Local() / "DATA.BIN.part") == data.substr(0, size_t(partial)));
+        QVERIFY(ReadFile(b.Local() / "DATA.BIN.part") == data.substr(0, size_t(partial)));
     }
     QStringList onDisk;
     for (const auto& e : fs::directory_iterator(b.Local()))
@@ -312,8 +312,8 @@ void TransferTest::selfUpdate() {
     QFETCH(QString, uploadedAs);
     BoardClient b;
     const std::string fresh = corvane::testing::RandomBytes(2500, 3);
-    WriteBytes(b.Drive('C') / "SERVER" / "CV.EXE", "old server");
-    WriteBytes(b.Local() / "CV.EXE", fresh);
+    WriteFile(b.Drive('C') / "SERVER" / "CV.EXE", "old server");
+    WriteFile(b.Local() / "CV.EXE", fresh);
     std::vector<std::string> args;
     if (!fault.isEmpty()) args = {"--fault", fault.toStdString()};
     QVERIFY(b.Start(args));
@@ -342,7 +342,7 @@ void TransferTest::selfUpdate() {
         return;
     }
     QCOMPARE(b.env.Dialogs.Messages, QStringList({"Перезапустите сервер!"}));
-    QCOMPARE(ReadBytes(b.Drive('C') / "SERVER" / "CV.EXE"), fresh);
+    QCOMPARE(ReadFile(b.Drive('C') / "SERVER" / "CV.EXE"), fresh);
     QVERIFY(!fs::exists(b.Drive('C') / "SERVER" / "CV.new"));
     QVERIFY(!m.Connected);
     QVERIFY(!m.Ps->isVisible());

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "cvclient/link/handshake.h"
-#include "cvserver/tests/server_test_util.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::cvctl {
 namespace {
@@ -46,17 +46,14 @@ Outcome Cvctl(const std::vector<std::string>& args, const std::string& input = "
     // Standard error on a pseudo-terminal: the master end is read like a pipe.
     if (stderrTerminal ? openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0 : pipe(err) != 0)
         return {};
-    const std::string bin = corvane::testing::BinPath("cvctl");
+    const corvane::testing::ExecArgs argv(corvane::testing::BinPath("cvctl"), args);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        std::vector<char*> argv{const_cast<char*>(bin.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(bin.c_str(), argv.data());
+        execv(argv.Program(), argv.Argv());
         _exit(127);
     }
     close(in[0]);

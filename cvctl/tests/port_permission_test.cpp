@@ -12,7 +12,7 @@
 #include <regex>
 #include <string>
 
-#include "cvserver/tests/child_process.h"
+#include "testing/child_process.h"
 
 namespace corvane::cvctl {
 namespace {
@@ -29,7 +29,7 @@ struct Outcome {
 Outcome CvctlUnprivileged(const std::vector<std::string>& args) {
     int err[2];
     if (pipe(err) != 0) return {};
-    const std::string bin = corvane::testing::BinPath("cvctl");
+    const corvane::testing::ExecArgs argv(corvane::testing::BinPath("cvctl"), args);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(err[1], 2);
@@ -38,10 +38,7 @@ Outcome CvctlUnprivileged(const std::vector<std::string>& args) {
         if (geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
             _exit(126);
-        std::vector<char*> argv{const_cast<char*>(bin.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(bin.c_str(), argv.data());
+        execv(argv.Program(), argv.Argv());
         _exit(127);
     }
     close(err[1]);

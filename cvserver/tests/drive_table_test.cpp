@@ -1,11 +1,11 @@
 #include "cvserver/drive_table.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "cvserver/trace_session.h"
+#include "testing/test_files.h"
 
 namespace corvane::server {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DriveTable, ResolvesDosNamesBelowTheDrives) {
-    char tmpl[] = "/tmp/drivetableXXXXXX";
-    const fs::path root = mkdtemp(tmpl);
+    const corvane::testing::TempDir dir;
+    const fs::path& root = dir.Path();
     fs::create_directories(root / "c");
     fs::create_directories(root / "d");
     DriveTable drives;
@@ -51,7 +51,6 @@ TEST(DriveTable, ResolvesDosNamesBelowTheDrives) {
     }
     EXPECT_EQ(DriveTable::Relative({0, {}}), ".");
     EXPECT_EQ(DriveTable::Relative({0, {"a", "b"}}), "a/b");
-    fs::remove_all(root);
 }
 
 TEST(TraceSession, KeepsUnfinishedUtf8ForLater) {

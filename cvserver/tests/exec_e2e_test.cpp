@@ -7,8 +7,8 @@
 #include <fstream>
 #include <thread>
 
-#include "cvserver/tests/server_test_util.h"
 #include "protocol/code_pages.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::testing {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-#include "cvserver/tests/server_test_util.h"
 #include "protocol/code_pages.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 #include <thread>
 
-#include "cvserver/tests/server_test_util.h"
 #include "protocol/frame_codec.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::testing {
 namespace {

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "testing/test_files.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ReplacingWriter, CommitFlushesTheDirectoryAfterTheRename) {
-    char tmpl[] = "/tmp/replacingXXXXXX";
-    const fs::path root = mkdtemp(tmpl);
-    fs::create_directories(root / "DOS");
-    std::ofstream(root / "DOS" / "F.TXT") << "old";
+    const corvane::testing::TempDir scratch;
+    const fs::path& root = scratch.Path();
+    corvane::testing::WriteFile(root / "DOS" / "F.TXT", "old");
     DriveTable drives;
     std::string error;
     ASSERT_TRUE(drives.Add('C', root.string(), error)) << error;
@@ -53,11 +52,7 @@ TEST(ReplacingWriter, CommitFlushesTheDirectoryAfterTheRename) {
     for (const auto& st : gSynced)
         dirSynced = dirSynced || (S_ISDIR(st.st_mode) && st.st_ino == dir.st_ino);
     EXPECT_TRUE(dirSynced);
-    std::ifstream in(root / "DOS" / "F.TXT");
-    std::string content;
-    in >> content;
-    EXPECT_EQ(content, "new");
-    fs::remove_all(root);
+    EXPECT_EQ(corvane::testing::ReadFile(root / "DOS" / "F.TXT"), "new");
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "cvserver/tests/server_test_util.h"
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::testing {
 namespace {

@@ -1,8 +1,6 @@
 // An owned file descriptor, closed when the owner goes.
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
 
 namespace corvane::platform {
@@ -23,10 +21,8 @@ class UniqueFd {
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
     int Release() { return std::exchange(fd_, -1); }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
+    // Closes the descriptor held, if any, and takes fd.
+    void Reset(int fd = -1);
 
   private:
     int fd_ = -1;

@@ -14,10 +14,10 @@ namespace corvane::platform {
 namespace {
 
 using testing::ListDir;
-using testing::ReadText;
+using testing::ReadFile;
 using testing::RunInChild;
 using testing::TempDir;
-using testing::WriteText;
+using testing::WriteFile;
 
 constexpr const char* kKey = "\\Software\\VLX\\Corvane";
 const std::string kHead = "Windows Registry Editor Version 5.00\n\n";
@@ -117,7 +117,7 @@ TEST_F(RegistryTest, FileTextIsTheEditorsFormat) {
     ASSERT_TRUE(key.WriteValue("Lines", RegistryValue::Text("a\nb")));
     ASSERT_TRUE(key.WriteText("Comport", "COM3"));  // replaced where it stands
     EXPECT_EQ(
-        ReadText(Hive()),
+        ReadFile(Hive()),
         kHead +
             "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n"
             "\"Comport\"=\"COM3\"\n"
@@ -136,7 +136,7 @@ TEST_F(RegistryTest, FileTextIsTheEditorsFormat) {
 }
 
 TEST_F(RegistryTest, ReadsAnEditorExport) {
-    WriteText(Hive(),
+    WriteFile(Hive(),
               "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
               "; exported by hand\r\n"
               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\VLX]\r\n\r\n"
@@ -202,7 +202,7 @@ TEST_F(RegistryTest, DamagedFileIsReadAsFarAsItParses) {
         {"binary junk", key + std::string("\0\x01\xFF[\"=\\\n\"\xC3", 10), {"A"}, "line 5"},
     };
     for (const auto& c : cases) {
-        WriteText(Hive(), c.text);
+        WriteFile(Hive(), c.text);
         Registry reg(Hive());
         auto k = reg.OpenKey(kKey, false);
         ASSERT_TRUE(k) << c.name;
@@ -219,11 +219,11 @@ TEST_F(RegistryTest, WritingOverADamagedFileKeepsTheOriginal) {
     const std::string damaged =
         kHead +
         "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\"A\"=\"1\"\n???\n\"B\"=dword:00000002\n";
-    WriteText(Hive(), damaged);
+    WriteFile(Hive(), damaged);
     RegistryKey key = Open(false);
     ASSERT_TRUE(key.WriteText("C", "3"));
-    EXPECT_EQ(ReadText(Hive() + ".bad"), damaged);
-    const HiveParse now = ParseHive(ReadText(Hive()));
+    EXPECT_EQ(ReadFile(Hive() + ".bad"), damaged);
+    const HiveParse now = ParseHive(ReadFile(Hive()));
     EXPECT_TRUE(now.errors.empty());
     Registry reg(Hive());
     EXPECT_EQ(reg.OpenKey(kKey, false)->ValueNames(), (std::vector<std::string>{"A", "B", "C"}));
@@ -240,7 +240,7 @@ TEST_F(RegistryTest, MissingFile) {
     auto key = reg.OpenKey(kKey, true);
     ASSERT_TRUE(key) << reg.ErrorText();
     EXPECT_TRUE(key->ValueNames().empty());
-    EXPECT_EQ(ReadText(dir_ / "sub/dir/HKLM.reg"),
+    EXPECT_EQ(ReadFile(dir_ / "sub/dir/HKLM.reg"),
               kHead + "[HKEY_LOCAL_MACHINE\\Software\\VLX\\Corvane]\n\n");
     EXPECT_TRUE(reg.KeyExists("Software"));
     EXPECT_TRUE(reg.KeyExists(""));
@@ -308,7 +308,7 @@ TEST_F(RegistryTest, NothingIsCached) {
 TEST_F(RegistryTest, FailedWriteLeavesTheOldFile) {
     RegistryKey key = Open();
     ASSERT_TRUE(key.WriteText("A", "old"));
-    const std::string before = ReadText(Hive());
+    const std::string before = ReadFile(Hive());
     const auto listing = ListDir(dir_.Path());
     chmod(dir_.Path().c_str(), 0555);
     chmod(Hive().c_str(), 0444);
@@ -328,7 +328,7 @@ TEST_F(RegistryTest, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(readOnly, 0);
     chmod(dir_.Path().c_str(), 0755);
     chmod(Hive().c_str(), 0644);
-    EXPECT_EQ(ReadText(Hive()), before);
+    EXPECT_EQ(ReadFile(Hive()), before);
 
     // A write cut off by the file size limit (as by a full disk) half way through.
     const int cutOff = RunInChild(
@@ -340,7 +340,7 @@ TEST_F(RegistryTest, FailedWriteLeavesTheOldFile) {
         },
         false);
     EXPECT_EQ(cutOff, 0);
-    EXPECT_EQ(ReadText(Hive()), before);
+    EXPECT_EQ(ReadFile(Hive()), before);
     EXPECT_EQ(ListDir(dir_.Path()), listing);
     // The file keeps its permissions across a replacement.
     chmod(Hive().c_str(), 0600);

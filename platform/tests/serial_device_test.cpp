@@ -82,7 +82,7 @@ class SerialDeviceTest : public ::testing::Test {
 TEST_F(SerialDeviceTest, OpenRefusesWhatIsNotATerminal) {
     testing::TempDir dir;
     const std::string plain = dir / "plain";
-    testing::WriteText(plain, "x");
+    testing::WriteFile(plain, "x");
     for (const std::string& path : {dir / "missing", plain, std::string(dir.Path())}) {
         EXPECT_FALSE(device_.Open(path, {})) << path;
         EXPECT_FALSE(device_.IsOpen()) << path;

@@ -16,9 +16,9 @@
 namespace corvane::platform {
 namespace {
 
-using testing::ReadText;
+using testing::ReadFile;
 using testing::TempDir;
-using testing::WriteText;
+using testing::WriteFile;
 using Args = std::vector<std::string>;
 using namespace std::chrono_literals;
 
@@ -27,7 +27,7 @@ std::string WaitForFile(const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (access(path.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    return ReadText(path);
+    return ReadFile(path);
 }
 
 // A desktop of scripts: PATH holds only the fake tools the test writes, applications come
@@ -57,10 +57,10 @@ class ShellTest : public ::testing::Test {
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     }
     void Tool(const std::string& name, const std::string& body) {
-        WriteText(dir_ / ("bin/" + name), "#!/bin/sh\n" + body, 0755);
+        WriteFile(dir_ / ("bin/" + name), "#!/bin/sh\n" + body, 0755);
     }
     void Entry(const std::string& id, const std::string& keys) {
-        WriteText(dir_ / ("data/applications/" + id),
+        WriteFile(dir_ / ("data/applications/" + id),
                   "[Desktop Entry]\nType=Application\nName=Foo\n" + keys);
     }
     // xdg-mime answering from two tables: extension -> type, type -> desktop id.
@@ -114,7 +114,7 @@ TEST_F(ShellTest, FindsAndStartsTheAssociatedProgram) {
     Mime("*.foo) echo application/x-foo;;", "application/x-foo) echo fooview.desktop;;");
     // Every character a shell would act on stays part of the one file argument.
     const std::string file = dir_ / "a b; touch pwned $(touch pwned2) `x` \"q' >out.foo";
-    WriteText(file, "data");
+    WriteFile(file, "data");
     const auto command = FindAssociatedProgram(file);
     ASSERT_TRUE(command);
     EXPECT_EQ(*command, (Args{"fooview", "--open", file}));
@@ -186,10 +186,10 @@ TEST_F(ShellTest, StartFailures) {
     EXPECT_FALSE(StartDetached({"nosuchprogram", "x"}, error));
     EXPECT_NE(error.find("nosuchprogram"), std::string::npos);
     EXPECT_FALSE(StartDetached({}, error));
-    WriteText(dir_ / "bin/plainfile", "not a program", 0644);
+    WriteFile(dir_ / "bin/plainfile", "not a program", 0644);
     EXPECT_FALSE(StartDetached({"plainfile"}, error));
     // Found and executable, but the system cannot run it: the failure of exec is reported.
-    WriteText(dir_ / "bin/broken", "#!/nonexistent/interpreter\n", 0755);
+    WriteFile(dir_ / "bin/broken", "#!/nonexistent/interpreter\n", 0755);
     error.clear();
     EXPECT_FALSE(StartDetached({"broken", "x"}, error));
     EXPECT_NE(error.find("broken"), std::string::npos) << error;
@@ -227,7 +227,7 @@ TEST_F(ShellTest, CaptureOutputIsBounded) {
     EXPECT_FALSE(CaptureOutput({"hang"}, 300));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     // The program's own children went with it.
-    const pid_t sleeper = std::stoi(ReadText(Out()));
+    const pid_t sleeper = std::stoi(ReadFile(Out()));
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (kill(sleeper, 0) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testing/child_process.h"
+
 namespace corvane::talk::testing {
 namespace {
 
@@ -99,10 +101,7 @@ bool PtyProcess::Start(const std::string& program, const std::vector<std::string
         CloseFd(nsFd);
         return false;
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const corvane::testing::ExecArgs argv(path, args);
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -113,7 +112,7 @@ bool PtyProcess::Start(const std::string& program, const std::vector<std::string
         dup2(options.stdinIsPipe ? keyboard[0] : slave_, STDIN_FILENO);
         dup2(options.stdoutIsPipe ? output[1] : slave_, STDOUT_FILENO);
         dup2(slave_, STDERR_FILENO);
-        execv(path.c_str(), argv.data());
+        execv(argv.Program(), argv.Argv());
         _exit(127);
     }
     CloseFd(nsFd);

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <string>
 
+#include "talk/talk_socket.h"
 #include "talk/tests/test_network.h"
 
 namespace corvane::talk::testing {
@@ -39,6 +40,8 @@ TEST(TalkConnect, BoundEscAndOutcomes) {
     bound.sin_addr.s_addr = htonl(INADDR_ANY);
     ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&bound), sizeof bound), 0);
     ASSERT_EQ(listen(listener, 4), 0);
+    const auto server = ParseIpv4(net.Address(0).c_str());
+    ASSERT_TRUE(server.has_value());
 
     const struct {
         const char* name;
@@ -63,8 +66,7 @@ TEST(TalkConnect, BoundEscAndOutcomes) {
         platform::ConsoleKeys keys(keyboard[0], 20);
         const int client = net.SocketIn(1, SOCK_STREAM);
         ASSERT_GE(client, 0);
-        const ConnectResult result =
-            ConnectWatchingKeys(client, AddressOf(net, 0, c.port), keys, c.boundMs);
+        const ConnectResult result = ConnectWatchingKeys(client, *server, c.port, keys, c.boundMs);
         EXPECT_EQ(result.end, c.end);
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(fcntl(client, F_GETFL) & O_NONBLOCK, 0) << "the socket stays blocking";

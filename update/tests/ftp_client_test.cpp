@@ -68,8 +68,8 @@ TEST_F(FtpClientTest, UploadsUseDataPortsInTurnAndFailuresKeepThePort) {
     EXPECT_EQ(client.Quit(), 221);
     client.Close();
 
-    EXPECT_EQ(ReadText(Root() / "one.bin"), big);
-    EXPECT_EQ(ReadText(Root() / "two.txt"), "second");
+    EXPECT_EQ(ReadFile(Root() / "one.bin"), big);
+    EXPECT_EQ(ReadFile(Root() / "two.txt"), "second");
     std::vector<std::string> ports;
     for (const auto& line : ServerCommands())
         if (line.rfind("PORT", 0) == 0) ports.push_back(line);
@@ -208,17 +208,25 @@ TEST_F(FtpClientTest, MissingDataConnectionEndsWithinTheBound) {
     EXPECT_LT(took, std::chrono::seconds(20));
 }
 
-TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
-    // Takes the connection into its backlog and never says a word.
-    Socket silent(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+// A socket listening on 127.0.0.1:21 of the test's network; empty when that failed.
+Socket ListenOnFtpPort() {
+    Socket listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(21);
     inet_pton(AF_INET, kLoopback, &address.sin_addr);
     const int on = 1;
-    setsockopt(silent.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ASSERT_EQ(bind(silent.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(silent.Get(), 1), 0);
+    setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener.Get(), 1) != 0)
+        return {};
+    return listener;
+}
+
+TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
+    // Takes the connection into its backlog and never says a word.
+    const Socket silent = ListenOnFtpPort();
+    ASSERT_TRUE(silent.Valid());
 
     CFtpClient client;
     client.WaitBoundMs = 500;
@@ -235,15 +243,8 @@ TEST_F(FtpClientTest, SilentServerEndsTheReplyWaitWithinTheBound) {
 class ScriptedServer {
   public:
     explicit ScriptedServer(std::function<void(int fd)> talk) {
-        listener_.Reset(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(21);
-        inet_pton(AF_INET, kLoopback, &address.sin_addr);
-        const int on = 1;
-        setsockopt(listener_.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        ok_ = bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-              listen(listener_.Get(), 1) == 0;
+        listener_ = ListenOnFtpPort();
+        ok_ = listener_.Valid();
         if (ok_)
             thread_ = std::thread([this, talk = std::move(talk)] {
                 Socket connection(accept(listener_.Get(), nullptr, nullptr));

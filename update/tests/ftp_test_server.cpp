@@ -12,6 +12,8 @@
 #include <fstream>
 #include <thread>
 
+#include "testing/child_process.h"
+
 namespace corvane::update::testing {
 namespace {
 
@@ -56,18 +58,26 @@ bool FtpTestServer::Start(const fs::path& root, const fs::path& work,
     log_ = work / "commands.log";
     transfers_ = work / "transfers.log";
     const fs::path errors = work / "server.err";
-    std::vector<std::string> args = {
-        UPDATE_TEST_PYTHON, UPDATE_TEST_SERVER, "--root",
-        root.string(),      "--user",           options.user,
-        "--password",       options.password,   "--log",
-        log_.string(),      "--greeting-lines", std::to_string(options.greetingLines),
-        "--transfers",      transfers_.string()};
+    std::vector<std::string> args = {UPDATE_TEST_SERVER,
+                                     "--root",
+                                     root.string(),
+                                     "--user",
+                                     options.user,
+                                     "--password",
+                                     options.password,
+                                     "--log",
+                                     log_.string(),
+                                     "--greeting-lines",
+                                     std::to_string(options.greetingLines),
+                                     "--transfers",
+                                     transfers_.string()};
     if (!options.hangupAt.empty()) args.insert(args.end(), {"--hangup-at", options.hangupAt});
     if (options.noData) args.emplace_back("--no-data");
     if (options.stallDataSeconds > 0)
         args.insert(args.end(), {"--stall-data", std::to_string(options.stallDataSeconds)});
     if (options.storeFails) args.emplace_back("--store-fails");
 
+    const corvane::testing::ExecArgs argv(UPDATE_TEST_PYTHON, args);
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         why = "pipe failed";
@@ -78,10 +88,7 @@ bool FtpTestServer::Start(const fs::path& root, const fs::path& work,
         dup2(out[1], STDOUT_FILENO);
         const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (err >= 0) dup2(err, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execv(argv.Program(), argv.Argv());
         _exit(127);
     }
     close(out[1]);
@@ -89,7 +96,7 @@ bool FtpTestServer::Start(const fs::path& root, const fs::path& work,
     close(out[0]);
     if (!ready) {
         Stop();
-        why = "the FTP test server did not start: " + ReadText(errors);
+        why = "the FTP test server did not start: " + ReadFile(errors);
     }
     return ready;
 }
@@ -121,11 +128,6 @@ std::vector<std::string> FtpTestServer::Commands() const {
 
 std::vector<std::string> FtpTestServer::Transfers() const {
     return LinesOf(transfers_);
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    corvane::testing::WriteText(path, content);
 }
 
 std::vector<std::string> TreeOf(const fs::path& root) {

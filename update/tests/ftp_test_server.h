@@ -61,11 +61,10 @@ class FtpTestServer {
     std::filesystem::path transfers_;
 };
 
-using corvane::testing::ReadText;
+using corvane::testing::ReadFile;
 using corvane::testing::TempDir;
+using corvane::testing::WriteFile;
 
-// Writes content to path, making the folders on the way.
-void WriteFile(const std::filesystem::path& path, const std::string& content);
 // Every entry under root as a relative path, directories with a trailing '/', sorted.
 std::vector<std::string> TreeOf(const std::filesystem::path& root);
 

@@ -151,7 +151,7 @@ void UpdateDlgTest::wholeRunIsLoggedAndEndsWithOk() {
     QCOMPARE(Find<QLabel>(dialog, "labelStatus")->text(), QStringLiteral("OK!"));
     QCOMPARE(Find<QProgressBar>(dialog, "progressBar")->value(), 0);
     QCOMPARE(boxes_, QStringList{QStringLiteral("info|Done|Update completed.")});
-    QCOMPARE(ReadText(dir_->Path() / "server" / "bin" / "app.exe"), std::string(10000, 'a'));
+    QCOMPARE(ReadFile(dir_->Path() / "server" / "bin" / "app.exe"), std::string(10000, 'a'));
     QVERIFY(!fs::exists(dir_->Path() / "server" / "gone.cfg"));
     QVERIFY(Find<QPushButton>(dialog, "btnUpdate")->isEnabled());
     QVERIFY(dialog.isVisible());

@@ -106,7 +106,7 @@ TEST_F(UpdateRunTest, WholeScriptLeavesTheExpectedTree) {
     const std::vector<std::string> tree = {"bin/", "bin/app.exe", "bin/empty.dat", "bin/lib/",
                                            "bin/lib/two.bin"};
     EXPECT_EQ(TreeOf(Root()), tree);
-    EXPECT_EQ(ReadText(Root() / "bin" / "lib" / "two.bin"), "two separators");
+    EXPECT_EQ(ReadFile(Root() / "bin" / "lib" / "two.bin"), "two separators");
     const auto commands = ServerCommands();
     EXPECT_EQ(commands.front(), "USER board");
     EXPECT_EQ(commands.at(1), "PASS s3cret pass");

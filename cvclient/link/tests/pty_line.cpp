@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "platform/dosdevices/com_names.h"
 
@@ -24,15 +23,12 @@ PtyLine::PtyLine(int comNumber) {
     cfmakeraw(&t);
     tcsetattr(slave_, TCSANOW, &t);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    char tmpl[] = "/tmp/ptylineXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    setenv("CORVANE_DOSDEVICES", dir_.c_str(), 1);
+    setenv("CORVANE_DOSDEVICES", dir_.Path().c_str(), 1);
     EXPECT_TRUE(platform::SetComLink(comNumber, slavePath_));
 }
 
 PtyLine::~PtyLine() {
     unsetenv("CORVANE_DOSDEVICES");
-    std::filesystem::remove_all(dir_);
     if (slave_ >= 0) close(slave_);
     if (master_ >= 0) close(master_);
 }

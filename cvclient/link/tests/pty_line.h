@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "testing/test_files.h"
+
 namespace corvane::link::testing {
 
 class PtyLine {
@@ -27,7 +29,7 @@ class PtyLine {
     int master_ = -1;
     int slave_ = -1;
     std::string slavePath_;
-    std::string dir_;
+    corvane::testing::TempDir dir_;  // the device links
 };
 
 }  // namespace corvane::link::testing

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "cvclient/remote/listing.h"
 #include "cvclient/remote/tests/remote_fixture.h"
@@ -19,11 +17,14 @@
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
+#include "testing/test_files.h"
 
 namespace corvane::remote::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::testing::ReadFile;
+using corvane::testing::WriteFile;
 
 // What a line does to the blocks from a given number on.
 enum class LineFault {
@@ -102,38 +103,31 @@ class DownloadTest : public RemoteFixture {
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
-        dir_ = fs::temp_directory_path() / ("download_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        ui.localDirectory = dir_.string();
+        ui.localDirectory = dir_.Path().string();
         Peer([this](const RequestFrame& f, FakePeer& p) { return server(f, p); });
     }
-    void TearDown() override { fs::remove_all(dir_); }
     void Serve(size_t size) {
         server.file.resize(size);
         for (size_t i = 0; i < size; ++i) server.file[i] = char((i * 13 + i / 1000) & 0xFF);
     }
-    std::string Local(const std::string& name) {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string Local(const std::string& name) { return ReadFile(dir_.Path() / name); }
     std::vector<std::string> Sent() {
         std::vector<std::string> out;
         for (const auto& r : Requests()) out.push_back(Describe(r.frame));
         return out;
     }
-    std::string Path(const std::string& name) { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) { return (dir_.Path() / name).string(); }
     // The names in the download directory, sorted (temporary files included).
     std::vector<std::string> Entries() {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(dir_.Path()))
+            names.push_back(e.path().filename());
         std::sort(names.begin(), names.end());
         return names;
     }
 
     DownloadPeer server;
-    fs::path dir_;
+    corvane::testing::TempDir dir_;
 };
 
 TEST_F(DownloadTest, BlocksByNumberThenClose) {
@@ -232,7 +226,7 @@ TEST_F(DownloadTest, CancelClosesWithTheBlockReached) {
         ui.onProgress = [this, &c](const BlockProgress& p) {
             if ((!c.damageBlock3 && p.blocksDone == 3) || p.crcErrors > 0) s.CancelTransfer = true;
         };
-        fs::remove(dir_ / "F");
+        fs::remove(dir_.Path() / "F");
         const size_t before = Requests().size();
         EXPECT_EQ(GetFileFromSer(s, "F", Path("F")), 0);
         // No file of the name was there: the blocks received stay under it.
@@ -307,9 +301,9 @@ TEST_F(DownloadTest, ExistingLocalFileSurvivesAnythingButACompleteFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        std::ofstream(dir_ / "F", std::ios::binary) << "precious";
+        fs::remove_all(dir_.Path());
+        fs::create_directories(dir_.Path());
+        WriteFile(dir_.Path() / "F", "precious");
         ui.events.clear();
         Serve(5000);
         server.openStatus = c.end == End::Refused ? 59 : 0x80;
@@ -371,7 +365,7 @@ TEST_F(DownloadTest, BlockLongerThanBufferOrReadLimitIsDamaged) {
         EXPECT_EQ(std::vector<std::string>(sent.begin() + long(before), sent.end()),
                   (std::vector<std::string>{"04 15 F", "04 16 00000001", "04 16 00000001",
                                             "04 16 00000001", "04 18 00000001"}));
-        EXPECT_EQ(fs::file_size(dir_ / "F"), 0u);
+        EXPECT_EQ(fs::file_size(dir_.Path() / "F"), 0u);
         server.announce.clear();
     }
 }
@@ -385,7 +379,7 @@ TEST_F(DownloadTest, EmptyFiles) {
     EXPECT_EQ(GetFileFromSer(s, "ONE", Path("ONE")), 0);
     EXPECT_TRUE(ui.Reports().empty());
     EXPECT_EQ(Sent().back(), "04 18 00000001");
-    EXPECT_EQ(fs::file_size(dir_ / "ONE"), 0u);
+    EXPECT_EQ(fs::file_size(dir_.Path() / "ONE"), 0u);
 }
 
 TEST_F(DownloadTest, SelectionNamesStayInTheDownloadDirectory) {
@@ -395,7 +389,7 @@ TEST_F(DownloadTest, SelectionNamesStayInTheDownloadDirectory) {
     EXPECT_EQ(CopyFromSer(s), 0);
     EXPECT_EQ(Local("A.TXT"), server.file);
     EXPECT_EQ(Local("B.TXT"), server.file);
-    EXPECT_FALSE(fs::exists(dir_.parent_path() / "ESCAPE"));
+    EXPECT_FALSE(fs::exists(dir_.Path().parent_path() / "ESCAPE"));
     // Reported and skipped: the batch counts the files that travel, the outcome is a failure.
     EXPECT_EQ(ui.Reports(),
               std::vector<std::string>{"Имя недопустимо на другой стороне, пропущено: ../ESCAPE"});

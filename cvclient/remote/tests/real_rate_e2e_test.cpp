@@ -11,8 +11,8 @@
 #include "cvclient/remote/session.h"
 #include "cvclient/remote/tests/recording_ui.h"
 #include "cvclient/remote/upload.h"
-#include "cvserver/tests/server_test_util.h"
 #include "protocol/result_codes.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::remote::testing {
 namespace {

@@ -17,8 +17,8 @@
 #include "cvclient/remote/session.h"
 #include "cvclient/remote/tests/recording_ui.h"
 #include "cvclient/remote/upload.h"
-#include "cvserver/tests/server_test_util.h"
 #include "protocol/result_codes.h"
+#include "testing/server_test_util.h"
 
 namespace corvane::remote::testing {
 namespace {
@@ -64,6 +64,15 @@ class ServerE2E : public ::testing::Test {
         return -1;
     }
     size_t LogSize() { return server.Log().size(); }
+    // The stop request has no answer: waits until it is the last request the server logged.
+    bool StopRequestLogged(size_t from) {
+        return corvane::testing::WaitFor(
+            [&] {
+                const Lines now = In(from);
+                return !now.empty() && now.back() == "02 00 \"\"";
+            },
+            5000);
+    }
     std::string Local(const std::string& name) { return (work / name).string(); }
 
     ServerSession server;
@@ -217,13 +226,7 @@ TEST_F(ServerE2E, SelfUpdateInBothModes) {
     Session& s = *session;
     size_t mark = LogSize();
     EXPECT_EQ(UpdateSerFile(s, Local("CV.EXE"), "C:\\SERVER"), 0);
-    // The stop request has no answer: wait until the server logged it.
-    ASSERT_TRUE(corvane::testing::WaitFor(
-        [&] {
-            const Lines now = In(mark);
-            return !now.empty() && now.back() == "02 00 \"\"";
-        },
-        5000));
+    ASSERT_TRUE(StopRequestLogged(mark));
     Lines in = In(mark);
     ASSERT_GE(in.size(), 9u);
     EXPECT_EQ(Lines(in.begin(), in.begin() + 6),
@@ -242,12 +245,7 @@ TEST_F(ServerE2E, SelfUpdateInBothModes) {
     WriteFile(work / "CV.EXE", "newer");
     mark = LogSize();
     EXPECT_EQ(UpdateSerFile(s, Local("CV.EXE"), "C:\\SERVER"), 0);
-    ASSERT_TRUE(corvane::testing::WaitFor(
-        [&] {
-            const Lines now = In(mark);
-            return !now.empty() && now.back() == "02 00 \"\"";
-        },
-        5000));
+    ASSERT_TRUE(StopRequestLogged(mark));
     in = In(mark);
     EXPECT_EQ(in[5], "03 01 \"CV.EXE\"");
     for (const auto& r : in) EXPECT_NE(r.substr(0, 5), "01 1A");

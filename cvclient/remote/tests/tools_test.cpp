@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "cvclient/remote/attributes.h"
 #include "cvclient/remote/connection.h"
@@ -16,11 +15,13 @@
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
+#include "testing/test_files.h"
 
 namespace corvane::remote::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::testing::WriteFile;
 using Lines = std::vector<std::string>;
 
 class ToolsTest : public RemoteFixture {
@@ -267,14 +268,11 @@ class UpdateTest : public ToolsTest {
   public:
     void SetUp() override {
         ToolsTest::SetUp();
-        dir_ = fs::temp_directory_path() / ("update_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        source_ = (dir_ / "CV.EXE").string();
-        std::ofstream(source_, std::ios::binary) << std::string(1500, 'x');
+        source_ = (dir_.Path() / "CV.EXE").string();
+        WriteFile(source_, std::string(1500, 'x'));
         table.Set(5, 4, 0x80, Hex8(1500));
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    corvane::testing::TempDir dir_;
     std::string source_;
 };
 
@@ -312,8 +310,9 @@ TEST_F(UpdateTest, Refusals) {
     EXPECT_EQ(Sent().back(), "05 04 ");
 
     const size_t before = Requests().size();
-    EXPECT_EQ(UpdateSerFile(s, (dir_ / "LONGNAME1.EXE").string(), "C:\\"), -1);
-    EXPECT_EQ(UpdateSerFile(s, (dir_ / "NONE.EXE").string(), "C:\\SERVER"), rc::kCannotOpenForRead);
+    EXPECT_EQ(UpdateSerFile(s, (dir_.Path() / "LONGNAME1.EXE").string(), "C:\\"), -1);
+    EXPECT_EQ(UpdateSerFile(s, (dir_.Path() / "NONE.EXE").string(), "C:\\SERVER"),
+              rc::kCannotOpenForRead);
     EXPECT_EQ(Sent(before), (Lines{"05 0B C", "05 0C ", "05 0C SERVER\\", "05 04 "}));
     port.ClosePort();
     EXPECT_EQ(UpdateSerFile(s, source_, "C:\\"), rc::kPortNotOpen);
@@ -331,8 +330,9 @@ TEST_F(UpdateTest, FailedTransferLeavesTheServerRunning) {
 }
 
 TEST_F(ToolsTest, NoSecondExchangeWhileATransferRuns) {
-    const fs::path file = fs::temp_directory_path() / ("busy_" + std::to_string(::getpid()));
-    std::ofstream(file, std::ios::binary) << std::string(3000, 'b');
+    const corvane::testing::TempDir dir;
+    const fs::path file = dir.Path() / "busy";
+    WriteFile(file, std::string(3000, 'b'));
     int refused = 0;
     bool busy = false;
     ui.onProgress = [&](const BlockProgress&) {
@@ -342,7 +342,6 @@ TEST_F(ToolsTest, NoSecondExchangeWhileATransferRuns) {
         SerExecute(s, "X.EXE");
     };
     EXPECT_EQ(SendFileToSer(s, file.string(), "B"), 0);
-    fs::remove(file);
     EXPECT_EQ(refused, 3);
     EXPECT_TRUE(busy);
     EXPECT_FALSE(s.Busy());

@@ -4,7 +4,6 @@
 #include "cvclient/remote/tree_copy.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "protocol/frame_codec.h"
 #include "protocol/listing_record.h"
 #include "protocol/result_codes.h"
+#include "testing/test_files.h"
 
 namespace corvane::remote::testing {
 namespace {
@@ -24,16 +24,13 @@ class TreeCopyTest : public RemoteFixture {
         RemoteFixture::SetUp();
         ui.realPauses = false;
         Peer([this](const RequestFrame& f, FakePeer& p) { return table(f, p); });
-        dir_ = fs::temp_directory_path() / ("tree_copy_test_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "dl");
-        ui.localDirectory = (dir_ / "dl").string();
+        fs::create_directories(dir_.Path() / "dl");
+        ui.localDirectory = (dir_.Path() / "dl").string();
         ui.pathLabel = s.SerRootPath = "C:\\";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     AnswerTable table;
-    fs::path dir_;
+    corvane::testing::TempDir dir_;
 };
 
 TEST_F(TreeCopyTest, ADirectoryThatHoldsItselfEndsAtTheRequestLimit) {
@@ -45,7 +42,7 @@ TEST_F(TreeCopyTest, ADirectoryThatHoldsItselfEndsAtTheRequestLimit) {
 
     // Down to the level whose path no longer fits one request: that one is the failure.
     size_t depth = 0;
-    for (fs::path p = dir_ / "dl" / "SUB"; fs::is_directory(p); p /= "SUB") ++depth;
+    for (fs::path p = dir_.Path() / "dl" / "SUB"; fs::is_directory(p); p /= "SUB") ++depth;
     EXPECT_EQ(depth, kMaxPayload / 4);
     EXPECT_EQ(s.LastTransfer.failed, 1);
     EXPECT_EQ(s.LastTransfer.skipped, int32_t(2 * depth));
@@ -54,9 +51,9 @@ TEST_F(TreeCopyTest, ADirectoryThatHoldsItselfEndsAtTheRequestLimit) {
     EXPECT_NE(std::find(reports.begin(), reports.end(), Reported(rc::kBadParameters)),
               reports.end());
     // Nothing but the tree, and no other name in it.
-    EXPECT_EQ(fs::directory_iterator(dir_)->path().filename(), "dl");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
-    for (const auto& e : fs::recursive_directory_iterator(dir_ / "dl"))
+    EXPECT_EQ(fs::directory_iterator(dir_.Path())->path().filename(), "dl");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 1);
+    for (const auto& e : fs::recursive_directory_iterator(dir_.Path() / "dl"))
         EXPECT_EQ(e.path().filename(), "SUB") << e.path();
     // The server goes back to the panel's directory, and the list is read there.
     const auto requests = Requests();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "cvclient/remote/tests/remote_fixture.h"
@@ -13,11 +12,13 @@
 #include "protocol/crc32.h"
 #include "protocol/hex_field.h"
 #include "protocol/result_codes.h"
+#include "testing/test_files.h"
 
 namespace corvane::remote::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::testing::WriteFile;
 
 // The server side of the upload: accepts blocks whose CRC matches (a block sent again replaces
 // itself), answers 0x26 or garbles its answers where the test asks for it, refuses the open
@@ -80,16 +81,13 @@ class UploadTest : public RemoteFixture {
     void SetUp() override {
         RemoteFixture::SetUp();
         ui.realPauses = false;
-        dir_ = fs::temp_directory_path() / ("upload_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string MakeFile(const std::string& name, size_t size) {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i) bytes[i] = char((i * 7 + i / 256) & 0xFF);
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        WriteFile(dir_.Path() / name, bytes);
         content_[name] = bytes;
-        return (dir_ / name).string();
+        return (dir_.Path() / name).string();
     }
     void StartPeer() {
         Peer([this](const RequestFrame& f, FakePeer& p) { return server(f, p); });
@@ -102,7 +100,7 @@ class UploadTest : public RemoteFixture {
     }
 
     UploadPeer server;
-    fs::path dir_;
+    corvane::testing::TempDir dir_;
     std::map<std::string, std::string> content_;
 };
 
@@ -226,7 +224,8 @@ TEST_F(UploadTest, FailureReportListsEveryStageInOrder) {
             ASSERT_TRUE(port.ReopenPort());
         }
         c.arrange(*this);
-        const std::string path = c.fileExists ? MakeFile("E", c.size) : (dir_ / "missing").string();
+        const std::string path =
+            c.fileExists ? MakeFile("E", c.size) : (dir_.Path() / "missing").string();
         EXPECT_EQ(SendFileToSer(s, path, "E"), rc::kCannotWrite);
         std::vector<std::string> expected;
         for (int code : c.reported) expected.push_back(Reported(code));
@@ -259,11 +258,11 @@ TEST_F(UploadTest, FlashTargetWaitsAfterEachBlock) {
 
 TEST_F(UploadTest, BatchGoesOnAfterACancelledFile) {
     StartPeer();
-    SelectForUpload(s, dir_.string(), {"ONE", "TWO"});
+    SelectForUpload(s, dir_.Path().string(), {"ONE", "TWO"});
     MakeFile("ONE", 5000);
     MakeFile("TWO", 3000);
     EXPECT_EQ(ui.localSelection, "ONE; TWO; ");
-    EXPECT_EQ(s.LocalSelPaths[1], (dir_ / "TWO").string());
+    EXPECT_EQ(s.LocalSelPaths[1], (dir_.Path() / "TWO").string());
     ui.onProgress = [this](const BlockProgress& p) {
         if (p.blocksTotal == 5 && p.blocksDone == 2) s.CancelTransfer = true;
     };

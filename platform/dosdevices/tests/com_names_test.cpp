@@ -5,22 +5,17 @@
 
 #include <filesystem>
 
+#include "testing/test_files.h"
+
 namespace corvane::platform {
 namespace {
 namespace fs = std::filesystem;
 
 class ComNamesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/comnamesXXXXXX";
-        dir_ = mkdtemp(tmpl);
-        setenv("CORVANE_DOSDEVICES", (dir_ / "dosdevices").c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("CORVANE_DOSDEVICES");
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    void SetUp() override { setenv("CORVANE_DOSDEVICES", (dir_.Path() / "dosdevices").c_str(), 1); }
+    void TearDown() override { unsetenv("CORVANE_DOSDEVICES"); }
+    testing::TempDir dir_;
 };
 
 TEST(ComNumber, Table) {
@@ -33,7 +28,7 @@ TEST(ComNumber, Table) {
 }
 
 TEST_F(ComNamesTest, DirectoryFromEnvironment) {
-    EXPECT_EQ(DosDevicesDir(), (dir_ / "dosdevices").string());
+    EXPECT_EQ(DosDevicesDir(), (dir_.Path() / "dosdevices").string());
     unsetenv("CORVANE_DOSDEVICES");
     setenv("XDG_CONFIG_HOME", "/x/cfg", 1);
     EXPECT_EQ(DosDevicesDir(), "/x/cfg/corvane/dosdevices");

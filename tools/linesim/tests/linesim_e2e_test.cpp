@@ -1,13 +1,13 @@
 // linesim as a program: two pseudo-terminals that carry bytes both ways at the line rate.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
-#include "cvserver/tests/child_process.h"
 #include "platform/serial/serial_device.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
 
 namespace corvane::linesim {
 namespace {
@@ -134,14 +134,10 @@ TEST_F(LinesimTest, SurvivesEitherSideClosingAndOpeningAgain) {
 }
 
 TEST_F(LinesimTest, LinkPointsComNameAtTheClientSide) {
-    char tmpl[] = "/tmp/linesimXXXXXX";
-    struct RemovedAtEnd {
-        fs::path dir;
-        ~RemovedAtEnd() { fs::remove_all(dir); }
-    } const links{mkdtemp(tmpl)};
+    const corvane::testing::TempDir links;
     ASSERT_NO_FATAL_FAILURE(Launch({"--baud", "115200", "--link", "COM3"},
-                                   {{"CORVANE_DOSDEVICES", links.dir.string()}}));
-    EXPECT_EQ(fs::read_symlink(links.dir / "com3").string(), clientPath_);
+                                   {{"CORVANE_DOSDEVICES", links.Path().string()}}));
+    EXPECT_EQ(fs::read_symlink(links.Path() / "com3").string(), clientPath_);
 }
 
 TEST(LinesimOptions, RefusesBadCommandLines) {

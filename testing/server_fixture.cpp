@@ -1,10 +1,8 @@
-#include "cvserver/tests/server_fixture.h"
+#include "testing/server_fixture.h"
 
 #include <stdlib.h>
 
 #include <chrono>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -34,43 +32,17 @@ std::vector<LogLine> ParseServerLog(const std::string& text) {
     return lines;
 }
 
-void WriteFile(const fs::path& path, std::string_view content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(content.data(), std::streamsize(content.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = char(gen() & 0xFF);
-    return s;
-}
-
-ServerSession::ServerSession() {
-    char tmpl[] = "/tmp/cvserverXXXXXX";
-    root_ = mkdtemp(tmpl);
-}
+ServerSession::ServerSession() = default;
 
 ServerSession::~ServerSession() {
     port_.reset();
     server_.Stop();
     linesim_.Stop();
     unsetenv("CORVANE_DOSDEVICES");
-    std::error_code ec;
-    // Read-only files and directories must not keep the tree.
-    for (auto it = fs::recursive_directory_iterator(root_, ec);
-         it != fs::recursive_directory_iterator(); it.increment(ec))
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
 }
 
 fs::path ServerSession::Drive(char letter) const {
-    return root_ / std::string(1, char(std::tolower(letter)));
+    return Root() / std::string(1, char(std::tolower(letter)));
 }
 
 namespace {
@@ -88,7 +60,7 @@ uint32_t LinesimBaud(const ServerSetup& setup) {
 bool ServerSession::Start(const ServerSetup& setup) {
     fs::create_directories(Drive('C'));
     fs::create_directories(Drive('A'));
-    const fs::path links = root_ / "dosdevices";
+    const fs::path links = Root() / "dosdevices";
     fs::create_directories(links);
     const std::string com = "COM" + std::to_string(setup.comNumber);
     const std::vector<std::pair<std::string, std::string>> env = {

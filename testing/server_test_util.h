@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "cvserver/tests/server_fixture.h"
+#include "testing/server_fixture.h"
 
 namespace corvane::testing {
 

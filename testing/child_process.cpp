@@ -1,4 +1,4 @@
-#include "cvserver/tests/child_process.h"
+#include "testing/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,6 +32,13 @@ std::string BinPath(const std::string& name) {
     return std::string(dir ? dir : ".") + "/" + name;
 }
 
+ExecArgs::ExecArgs(const std::string& program, const std::vector<std::string>& args) {
+    text_.push_back(program);
+    text_.insert(text_.end(), args.begin(), args.end());
+    for (auto& a : text_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+}
+
 bool ChildProcess::Start(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env) {
     Stop();
@@ -50,17 +57,12 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
     for (auto& e : envText) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> argText{program};
-    argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argText) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
+    const ExecArgs argv(program, args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, argv.Program(), &actions, nullptr, argv.Argv(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (rc != 0) {

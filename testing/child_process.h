@@ -1,5 +1,6 @@
 // A program started by a test: its standard output read line by line with a bounded wait, and
-// stopped and reaped when the test ends.
+// stopped and reaped when the test ends. Tests that fork and exec by themselves share the
+// argument vector.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +14,21 @@ namespace corvane::testing {
 
 // The path of a program built by this project ($CORVANE_BIN_DIR/name).
 std::string BinPath(const std::string& name);
+
+// The argument vector of an exec: the program, its arguments and the closing null. Made before
+// the fork, as a child of a process with threads may only make async-signal-safe calls.
+class ExecArgs {
+  public:
+    ExecArgs(const std::string& program, const std::vector<std::string>& args);
+    ExecArgs(const ExecArgs&) = delete;
+    ExecArgs& operator=(const ExecArgs&) = delete;
+    const char* Program() const { return text_.front().c_str(); }
+    char* const* Argv() const { return argv_.data(); }
+
+  private:
+    std::vector<std::string> text_;
+    std::vector<char*> argv_;
+};
 
 class ChildProcess {
   public:

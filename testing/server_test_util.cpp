@@ -1,4 +1,4 @@
-#include "cvserver/tests/server_test_util.h"
+#include "testing/server_test_util.h"
 
 #include <thread>
 

@@ -18,7 +18,8 @@
 
 #include "cvclient/link/error_report.h"
 #include "cvclient/link/port_operations.h"
-#include "cvserver/tests/child_process.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
 
 namespace corvane::testing {
 
@@ -107,9 +108,9 @@ class ServerSession {
     ChildProcess& Server() { return server_; }
     ChildProcess& Linesim() { return linesim_; }
 
-    const std::filesystem::path& Root() const { return root_; }
+    const std::filesystem::path& Root() const { return root_.Path(); }
     std::filesystem::path Drive(char letter) const;  // <root>/c for 'C'
-    std::filesystem::path LogPath() const { return root_ / "server.log"; }
+    std::filesystem::path LogPath() const { return Root() / "server.log"; }
     std::string LogText() const;
     std::vector<LogLine> Log() const { return ParseServerLog(LogText()); }
 
@@ -118,16 +119,11 @@ class ServerSession {
 
   private:
     std::string error_;
-    std::filesystem::path root_;
+    TempDir root_;
     ChildProcess linesim_;
     ChildProcess server_;
     link::ErrorReporter reporter_;
     std::unique_ptr<link::PortOperations> port_;
 };
-
-// Small helpers for drive contents.
-void WriteFile(const std::filesystem::path& path, std::string_view content);
-std::string ReadFile(const std::filesystem::path& path);
-std::string RandomBytes(size_t n, uint32_t seed);
 
 }  // namespace corvane::testing
