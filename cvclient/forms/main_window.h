@@ -390,6 +390,9 @@ class TForm1 : public QMainWindow, public link::ReportSink, public remote::Remot
     // The drive box text the remote panel last showed, put back when a pick is refused.
     QString shownDriveText_;
     QPointer<QWidget> lastPanelView_;
+    // Dropped first in the destructor: closing the window moves the focus while it is no
+    // longer a TForm1.
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace corvane::client

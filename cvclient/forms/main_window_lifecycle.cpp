@@ -53,7 +53,9 @@ TForm1::TForm1() {
     WritableHint.clear();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    disconnect(focusWatch_);
+}
 
 void TForm1::InitMainWindow() {
     setWindowTitle(QStringLiteral("Corvane"));

@@ -164,7 +164,7 @@ void TForm1::CreatePanelKeys() {
     BindKeys(N4, {Qt::Key_Delete}, {SDL});
     BindKeys(N5, {Qt::Key_Delete}, {SFL});
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (SideOf(now)) lastPanelView_ = now;
     });
 }
