@@ -621,11 +621,14 @@ void MainWindowTest::childWindowsClosedByTheWindowManager() {
     QVERIFY(ShowMain(*forms));
     const bool settings = window == QStringLiteral("Ps");
     QWidget* child = settings ? static_cast<QWidget*>(m.Ps) : m.FAbout;
-    if (settings)
-        m.N3Click();
-    else
-        m.O1Click();
-    QVERIFY(QTest::qWaitForWindowExposed(child));
+    const auto open = [&] {
+        if (settings)
+            m.N3Click();
+        else
+            m.O1Click();
+        return QTest::qWaitForWindowExposed(child);
+    };
+    QVERIFY(open());
     QCOMPARE(m.isVisible(), ntFamily);
     // Alt+F4 or the title bar's close button: the window system asks the window to close.
     QVERIFY(child->windowHandle()->close());
@@ -633,11 +636,7 @@ void MainWindowTest::childWindowsClosedByTheWindowManager() {
     QVERIFY(m.isVisible());
     QVERIFY(!(settings ? m.Ps->Backdrop : m.FAbout->Backdrop));
     // And it opens again as before.
-    if (settings)
-        m.N3Click();
-    else
-        m.O1Click();
-    QVERIFY(QTest::qWaitForWindowExposed(child));
+    QVERIFY(open());
     QCOMPARE(m.isVisible(), ntFamily);
 }
 
